@@ -1,0 +1,14 @@
+// Loading of the Direct3D 8 runtime library and its creation entry point.
+#pragma once
+
+#include "device/d3d8.h"
+
+// Loads "D3d8.dll" and looks up "Direct3DCreate8". Either missing leaves creation yielding
+// nothing. Returns true when the entry point was found.
+bool LoadDirect3DRuntime();
+
+// Unloads the runtime library, if loaded.
+void UnloadDirect3DRuntime();
+
+// Calls the runtime's entry point; nullptr when the runtime or its entry point is missing.
+IDirect3D8* Direct3DCreate8(UINT sdkVersion);

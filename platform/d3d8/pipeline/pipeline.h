@@ -1,0 +1,66 @@
+// The fixed-function pipeline behind DrawPrimitive: transform and lighting, clipping, culling,
+// triangle setup, rasterization, depth test and colour output into the device's targets.
+// The device validates each draw before it gets here, so the pipeline trusts its inputs' bounds
+// (never their values: positions, matrices and colours may be anything, NaN included).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "device/d3d8types.h"
+
+namespace swd3d {
+
+// Highest render state number the device keeps; states are indexed directly.
+constexpr std::size_t kRenderStateCount = 256;
+
+struct RenderTarget {
+  std::uint32_t* color;  // 0x00RRGGBB, `width` pixels per row
+  std::uint16_t* depth;  // 16-bit depth, same layout; nullptr when the device has none
+  int width;
+  int height;
+};
+
+struct LightSlot {
+  D3DLIGHT8 light;
+  bool enabled;
+};
+
+// Everything a draw reads from the device's state.
+struct DrawState {
+  const DWORD* renderStates;  // kRenderStateCount entries, published defaults where unset
+  D3DMATRIX world;
+  D3DMATRIX view;
+  D3DMATRIX projection;
+  D3DMATERIAL8 material;
+  const LightSlot* lights;  // every light ever set; only `enabled` ones shine
+  std::size_t lightCount;
+};
+
+struct VertexStream {
+  const BYTE* data;  // first byte of vertex 0
+  UINT stride;       // bytes from one vertex to the next
+  DWORD fvf;         // layout of each vertex
+};
+
+class Pipeline {
+ public:
+  Pipeline();
+  ~Pipeline();
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Whether the pipeline can draw vertices of this layout.
+  static bool SupportsFvf(DWORD fvf);
+
+  // Draws `primitiveCount` triangles of `type` (list, strip or fan) starting at `startVertex`.
+  // The caller has checked that every vertex read lies inside the stream.
+  void Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
+            UINT startVertex, UINT primitiveCount, const RenderTarget& target);
+
+ private:
+  struct Scratch;  // per-draw working memory, kept between draws so frames never allocate
+  Scratch* scratch_;
+};
+
+}  // namespace swd3d

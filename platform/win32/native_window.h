@@ -1,0 +1,20 @@
+// What a window offers to whoever draws into it: its client size and a way to show pixels.
+// The software device renders against this alone, so tests can hand it a window in memory.
+#pragma once
+
+#include <cstdint>
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+
+  // Size of the drawable client area in pixels; zero while the window has none (minimised).
+  virtual void GetClientSize(int* width, int* height) const = 0;
+
+  // Shows a frame of packed 0x00RRGGBB pixels, `width` per row, stretched to the client area
+  // when the sizes differ. Returns false when the window can no longer show anything.
+  virtual bool PresentPixels(const std::uint32_t* pixels, int width, int height) = 0;
+
+  // The toolkit's own window object (an SDL_Window* for real windows), for owner-aware dialogs.
+  virtual void* SystemWindow() const { return nullptr; }
+};
