@@ -53,9 +53,8 @@ class IDirect3DDevice8 : public IUnknown {
 class IDirect3D8 : public IUnknown {
  public:
   virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
-  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
-                               DWORD behaviorFlags, D3DPRESENT_PARAMETERS* parameters,
-                               IDirect3DDevice8** device) = 0;
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) = 0;
 
  protected:
   ~IDirect3D8() = default;

@@ -45,6 +45,9 @@ struct D3DCOLORVALUE {
   float r, g, b, a;
 };
 
+// The element names and the array share storage, as callers use both.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 struct D3DMATRIX {
   union {
     struct {
@@ -56,6 +59,7 @@ struct D3DMATRIX {
     float m[4][4];
   };
 };
+#pragma GCC diagnostic pop
 
 struct D3DRECT {
   LONG x1, y1, x2, y2;
