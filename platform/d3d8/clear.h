@@ -1,0 +1,26 @@
+// The device's Clear: which buffers, which rectangles, and the values stored.
+#pragma once
+
+#include <cstdint>
+
+#include "device/d3d8types.h"
+#include "platform/d3d8/frame_buffers.h"
+
+namespace swd3d {
+
+// The back buffer keeps no alpha: 0xAARRGGBB is stored as 0x00RRGGBB.
+constexpr std::uint32_t StoredColor(D3DCOLOR color) {
+  return color & 0x00FFFFFFu;
+}
+
+// Depth z in [0, 1] (clamped; NaN counts as 0) stored as round(z * 65535).
+std::uint16_t StoredDepth(float z);
+
+// Clears the flagged buffers over `count` rectangles (each clipped to the target) or, for a
+// count of 0, over the whole target. D3DERR_INVALIDCALL, with nothing cleared, for no or
+// unknown flags, rectangles missing for a non-zero count, a depth clear without a depth buffer
+// and any stencil clear (the device never has a stencil buffer).
+HRESULT ClearBuffers(FrameBuffers& buffers, DWORD count, const D3DRECT* rects, DWORD flags,
+                     D3DCOLOR color, float z);
+
+}  // namespace swd3d

@@ -1,0 +1,48 @@
+// The device's back buffer and optional 16-bit depth buffer, and filling rectangles of them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "device/d3d8types.h"
+#include "platform/d3d8/pipeline/pipeline.h"
+
+namespace swd3d {
+
+// A half-open pixel rectangle [left, right) x [top, bottom) inside the buffers.
+struct PixelRect {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+class FrameBuffers {
+ public:
+  FrameBuffers(int width, int height, bool withDepth);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool HasDepth() const { return !depth_.empty(); }
+
+  // The whole target, and a caller's rectangle clipped to it (possibly empty).
+  PixelRect Whole() const { return {0, 0, width_, height_}; }
+  PixelRect Clip(const D3DRECT& rect) const;
+
+  void FillColor(const PixelRect& rect, std::uint32_t color);
+  void FillDepth(const PixelRect& rect, std::uint16_t depth);
+
+  const std::uint32_t* Color() const { return color_.data(); }
+  std::uint16_t DepthAt(int x, int y) const;
+
+  // The buffers as the pipeline draws into them.
+  RenderTarget Target();
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> color_;
+  std::vector<std::uint16_t> depth_;
+};
+
+}  // namespace swd3d

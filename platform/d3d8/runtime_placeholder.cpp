@@ -1,1 +1,0 @@
-// Placeholder until the runtime objects land.
