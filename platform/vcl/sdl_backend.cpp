@@ -1,8 +1,109 @@
-// Placeholder until the SDL backing lands.
+// The framework's windowing over SDL2: one main window and its event stream.
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+
 #include "platform/vcl/backend.h"
+#include "platform/vcl/sdl_event_translator.h"
+#include "platform/vcl/sdl_video_driver.h"
+#include "platform/vcl/sdl_window.h"
+
 namespace vcl {
-std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
-  error = "no SDL backend yet";
-  return nullptr;
+namespace {
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() = default;
+  ~SdlBackend() override {
+    DestroyMainWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool CreateMainWindow(const std::string& caption, int clientWidth, int clientHeight) override {
+    if (window_) return true;
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window_) return false;
+    handle_ = std::make_unique<SdlWindow>(window_);
+    translator_ = SdlEventTranslator(SDL_GetWindowID(window_));
+    return true;
+  }
+
+  // Without a window manager nobody hands out focus, so the window asks for it itself.
+  void ShowMainWindow() override {
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+  }
+
+  void DestroyMainWindow() override {
+    handle_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+  void SetCaption(const std::string& caption) override {
+    if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+  }
+
+  HWND Handle() override { return handle_.get(); }
+
+  bool PollEvent(WindowEvent& event) override {
+    if (waited_) {
+      const SDL_Event first = *waited_;
+      waited_.reset();
+      if (Deliver(first, event)) return true;
+    }
+    SDL_Event next;
+    while (SDL_PollEvent(&next)) {
+      if (Deliver(next, event)) return true;
+    }
+    return false;
+  }
+
+  // SDL2 cannot wait without taking the event, so it is kept for the next PollEvent.
+  void WaitEvent() override {
+    if (waited_) return;
+    SDL_Event next;
+    if (SDL_WaitEvent(&next)) waited_ = next;
+  }
+
+ private:
+  bool Deliver(const SDL_Event& sdlEvent, WindowEvent& event) {
+    const std::optional<WindowEvent> translated = translator_.Translate(sdlEvent);
+    if (translated) event = *translated;
+    return translated.has_value();
+  }
+
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<SdlWindow> handle_;
+  SdlEventTranslator translator_;
+  std::optional<SDL_Event> waited_;
+};
+
+std::string InitialiseVideo() {
+  // The native framebuffer is several times faster than SDL's texture-backed one under plain X,
+  // and it leaves the window free for a renderer, so both present paths can be measured.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string("no display could be opened: ") + SDL_GetError();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string reason =
+      HeadlessFallbackReason(driver ? driver : "", SDL_GetHint(SDL_HINT_VIDEODRIVER));
+  if (!reason.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return reason;
 }
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(std::string& error) {
+  error = InitialiseVideo();
+  if (!error.empty()) return nullptr;
+  return std::make_unique<SdlBackend>();
+}
+
 }  // namespace vcl

@@ -1,19 +1,64 @@
-// Placeholder until the real backing lands.
+// The real system behind the services: monotonic clock, SDL message box, the dynamic loader.
+#include <dlfcn.h>
+#include <time.h>
+
+#include "platform/win32/library_loading.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/native_window.h"
 #include "platform/win32/services.h"
+
+// A loaded library is its dlopen handle.
+struct LoadedLibrary {
+  void* handle;
+};
 
 namespace win32 {
 namespace {
-class Placeholder final : public Services {
+
+class SystemServices final : public Services {
  public:
-  DWORD GetTickCount() override { return 0; }
-  int MessageBoxA(HWND, const char*, const char*, UINT) override { return IDOK; }
-  HMODULE LoadLibraryA(const char*) override { return nullptr; }
-  FARPROC GetProcAddress(HMODULE, const char*) override { return nullptr; }
-  BOOL FreeLibrary(HMODULE) override { return FALSE; }
+  // Milliseconds of the monotonic clock; the truncation to 32 bits makes it wrap like the
+  // system tick counter (about every 49.7 days).
+  DWORD GetTickCount() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto milliseconds = static_cast<unsigned long long>(now.tv_sec) * 1000ull +
+                              static_cast<unsigned long long>(now.tv_nsec) / 1000000ull;
+    return static_cast<DWORD>(milliseconds);
+  }
+
+  // Every box the program shows is MB_OK, so the type adds nothing to the one "OK" button.
+  int MessageBoxA(HWND owner, const char* text, const char* caption, UINT) override {
+    auto* window = owner ? static_cast<SDL_Window*>(owner->SystemWindow()) : nullptr;
+    return ShowModalMessageBox(window, text, caption);
+  }
+
+  HMODULE LoadLibraryA(const char* name) override {
+    if (!name) return nullptr;
+    const std::optional<std::string> fileName = SharedLibraryFileName(name);
+    if (!fileName) return nullptr;
+    void* handle = OpenRuntimeLibrary(*fileName);
+    return handle ? new LoadedLibrary{handle} : nullptr;
+  }
+
+  FARPROC GetProcAddress(HMODULE module, const char* name) override {
+    if (!module || !name) return nullptr;
+    return reinterpret_cast<FARPROC>(dlsym(module->handle, name));
+  }
+
+  BOOL FreeLibrary(HMODULE module) override {
+    if (!module) return FALSE;
+    const bool closed = dlclose(module->handle) == 0;
+    delete module;
+    return closed ? TRUE : FALSE;
+  }
 };
+
 }  // namespace
+
 Services& RealServices() {
-  static Placeholder services;
+  static SystemServices services;
   return services;
 }
+
 }  // namespace win32

@@ -1,0 +1,27 @@
+// The two ways a frame of 0x00RRGGBB pixels reaches an SDL window: blitted into the window
+// surface, or uploaded into a streaming texture and drawn by a renderer. Both stretch the frame
+// to the current client area.
+#pragma once
+
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vcl {
+
+class FramePresenter {
+ public:
+  virtual ~FramePresenter() = default;
+  // False when the window can no longer show anything this way.
+  virtual bool Present(const std::uint32_t* pixels, int width, int height) = 0;
+};
+
+// Always available where the window has a surface; the surface is fetched anew on every frame,
+// which is free while it stays valid and replaces it after a resize.
+std::unique_ptr<FramePresenter> CreateSurfacePresenter(SDL_Window* window);
+
+// nullptr when no renderer can be created for the window.
+std::unique_ptr<FramePresenter> CreateTexturePresenter(SDL_Window* window);
+
+}  // namespace vcl
