@@ -1,0 +1,209 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/backend.h"
+#include "platform/vcl/sdl_window.h"
+
+namespace {
+
+using vcl::WindowEventKind;
+
+// A real backend on SDL's offscreen driver, asked for explicitly.
+class OffscreenBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    backend_ = vcl::CreateSdlBackend(error);
+    ASSERT_NE(backend_, nullptr) << error;
+  }
+  void TearDown() override { backend_.reset(); }
+
+  SDL_Window* Created(int width, int height) {
+    if (!backend_->CreateMainWindow("frmD3D", width, height)) return nullptr;
+    return static_cast<SDL_Window*>(backend_->Handle()->SystemWindow());
+  }
+
+  std::vector<WindowEventKind> PendingKinds() {
+    std::vector<WindowEventKind> kinds;
+    vcl::WindowEvent event;
+    while (backend_->PollEvent(event)) kinds.push_back(event.kind);
+    return kinds;
+  }
+
+  std::unique_ptr<vcl::Backend> backend_;
+};
+
+TEST_F(OffscreenBackend, CreatesHiddenResizableWindowOfTheClientSize) {
+  EXPECT_EQ(backend_->Handle(), nullptr);
+  SDL_Window* window = Created(400, 400);
+  ASSERT_NE(window, nullptr);
+  const Uint32 flags = SDL_GetWindowFlags(window);
+  EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+  int width = 0, height = 0;
+  backend_->Handle()->GetClientSize(&width, &height);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 400);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "frmD3D");
+}
+
+TEST_F(OffscreenBackend, CaptionReachesTheWindow) {
+  SDL_Window* window = Created(64, 48);
+  ASSERT_NE(window, nullptr);
+  backend_->SetCaption("FPS = 312.50");
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "FPS = 312.50");
+}
+
+// The framework activates on the first Shown where no window manager gives focus.
+TEST_F(OffscreenBackend, ShowingDeliversShownOnce) {
+  ASSERT_NE(Created(64, 48), nullptr);
+  PendingKinds();
+  backend_->ShowMainWindow();
+  const auto kinds = PendingKinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), WindowEventKind::Shown), 1);
+  EXPECT_FALSE(SDL_GetWindowFlags(static_cast<SDL_Window*>(backend_->Handle()->SystemWindow())) &
+               SDL_WINDOW_HIDDEN);
+}
+
+TEST_F(OffscreenBackend, DestroyLeavesNoHandle) {
+  ASSERT_NE(Created(64, 48), nullptr);
+  backend_->ShowMainWindow();
+  backend_->DestroyMainWindow();
+  EXPECT_EQ(backend_->Handle(), nullptr);
+  PendingKinds();  // events of the destroyed window are harmless
+  ASSERT_NE(Created(32, 32), nullptr) << "a window can be created again";
+}
+
+// SDL2 has no wait that leaves the event queued; the event the wait took must still arrive.
+TEST_F(OffscreenBackend, WaitKeepsTheEventItWokeOn) {
+  SDL_Window* window = Created(64, 48);
+  ASSERT_NE(window, nullptr);
+  PendingKinds();
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(window);
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  backend_->WaitEvent();
+  backend_->WaitEvent();  // already woken: must not block or take another
+  EXPECT_EQ(PendingKinds(), std::vector<WindowEventKind>{WindowEventKind::CloseRequested});
+}
+
+TEST_F(OffscreenBackend, KeyEventsArriveAsVirtualKeys) {
+  SDL_Window* window = Created(64, 48);
+  ASSERT_NE(window, nullptr);
+  PendingKinds();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window);
+  key.key.keysym.sym = SDLK_ESCAPE;
+  key.key.keysym.mod = KMOD_LALT;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  vcl::WindowEvent event;
+  ASSERT_TRUE(backend_->PollEvent(event));
+  EXPECT_EQ(event.kind, WindowEventKind::KeyDown);
+  EXPECT_EQ(event.key, VK_ESCAPE);
+  EXPECT_EQ(event.shift, unsigned{vcl::ssAlt});
+}
+
+// Frames of packed 0x00RRGGBB; pixels read back from the window surface.
+class OffscreenPresentation : public OffscreenBackend {
+ protected:
+  static std::uint32_t SurfacePixel(SDL_Window* window, int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    const auto* row = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+    Uint32 raw = 0;
+    std::memcpy(&raw, row + x * 4, 4);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(raw, surface->format, &r, &g, &b);
+    return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+  }
+
+  // A 2 x 2 frame: red, green / blue, white.
+  static constexpr std::uint32_t kQuad[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+  // Each frame pixel covers a `scale` x `scale` block once stretched.
+  static void ExpectQuadStretched(SDL_Window* window, int scale) {
+    for (int y = 0; y < 2 * scale; ++y)
+      for (int x = 0; x < 2 * scale; ++x)
+        ASSERT_EQ(SurfacePixel(window, x, y), kQuad[(y / scale) * 2 + x / scale])
+            << "at " << x << "," << y;
+  }
+};
+
+TEST_F(OffscreenPresentation, SurfaceShowsAFrameOfTheWindowSize) {
+  SDL_Window* window = Created(3, 2);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window, vcl::PresentPath::Surface);
+  const std::uint32_t frame[6] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203};
+  ASSERT_TRUE(target.PresentPixels(frame, 3, 2));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(SurfacePixel(window, i % 3, i / 3), frame[i]) << i;
+}
+
+TEST_F(OffscreenPresentation, SurfaceStretchesOtherSizes) {
+  SDL_Window* window = Created(8, 8);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window, vcl::PresentPath::Surface);
+  ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+  ExpectQuadStretched(window, 4);
+}
+
+// After a resize the old surface is gone; the frame must land in the new one.
+TEST_F(OffscreenPresentation, SurfaceFollowsAResize) {
+  SDL_Window* window = Created(4, 4);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window, vcl::PresentPath::Surface);
+  ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+  SDL_SetWindowSize(window, 6, 6);
+  int width = 0, height = 0;
+  target.GetClientSize(&width, &height);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(height, 6);
+  ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+  ASSERT_EQ(SDL_GetWindowSurface(window)->w, 6);
+  ExpectQuadStretched(window, 3);
+}
+
+// The software renderer draws into the window surface, where the texture path can be read back.
+TEST_F(OffscreenPresentation, TextureShowsAndStretchesFrames) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_Window* window = Created(6, 6);
+  ASSERT_NE(window, nullptr);
+  {
+    vcl::SdlWindow target(window, vcl::PresentPath::Texture);
+    ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+    ExpectQuadStretched(window, 3);
+    const std::uint32_t full[36] = {};
+    ASSERT_TRUE(target.PresentPixels(full, 6, 6));
+    EXPECT_EQ(SurfacePixel(window, 5, 5), 0u);
+  }
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+}
+
+TEST_F(OffscreenPresentation, FastestPathSettlesOnOneThatWorks) {
+  SDL_Window* window = Created(16, 16);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window);
+  std::vector<std::uint32_t> frame(16 * 16, 0x336699);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(target.PresentPixels(frame.data(), 16, 16)) << i;
+  EXPECT_NE(target.ChosenPath(), vcl::PresentPath::Fastest);
+  EXPECT_EQ(target.SystemWindow(), window);
+}
+
+TEST_F(OffscreenPresentation, RefusesAnEmptyFrame) {
+  SDL_Window* window = Created(4, 4);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window, vcl::PresentPath::Surface);
+  EXPECT_FALSE(target.PresentPixels(nullptr, 4, 4));
+  const std::uint32_t one = 0;
+  EXPECT_FALSE(target.PresentPixels(&one, 0, 1));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "platform/vcl/sdl_video_driver.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ostream>
+
+#include "platform/vcl/backend.h"
+
+namespace {
+
+struct DriverCase {
+  const char* current;
+  const char* requested;
+  bool refused;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* out) {
+  *out << c.current << " asked " << (c.requested ? c.requested : "(unset)");
+}
+
+class HeadlessFallbackTest : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(HeadlessFallbackTest, RefusesOnlyUnrequestedHeadlessDrivers) {
+  const std::string reason = vcl::HeadlessFallbackReason(GetParam().current, GetParam().requested);
+  EXPECT_EQ(!reason.empty(), GetParam().refused) << reason;
+  if (GetParam().refused) {
+    EXPECT_NE(reason.find(GetParam().current), std::string::npos) << reason;
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << "a one-line reason";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, HeadlessFallbackTest,
+    ::testing::Values(DriverCase{"x11", nullptr, false}, DriverCase{"wayland", "", false},
+                      DriverCase{"x11", "offscreen", false}, DriverCase{"offscreen", nullptr, true},
+                      DriverCase{"offscreen", "", true}, DriverCase{"offscreen", "x11", true},
+                      DriverCase{"dummy", "offscreen", true},
+                      DriverCase{"offscreen", "offscreenx", true},
+                      DriverCase{"evdev", nullptr, true},
+                      DriverCase{"offscreen", "offscreen", false},
+                      DriverCase{"offscreen", "OffScreen", false},
+                      DriverCase{"offscreen", "x11,offscreen", false},
+                      DriverCase{"dummy", "x11, dummy ", false}));
+
+// SDL reads its driver setting once per start, so the check runs in a fresh child process with
+// no display anywhere and no driver asked for.
+TEST(SdlBackendCreation, RefusesWhenOnlyAHeadlessDriverIsLeft) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::string error;
+        const bool created = vcl::CreateSdlBackend(error) != nullptr;
+        std::fprintf(stderr, "[%s]\n", error.c_str());
+        std::_Exit(created || error.empty() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "\\[no display could be opened");
+}
+
+}  // namespace
