@@ -94,6 +94,8 @@ TEST_F(ClearTest, RectanglesAreClippedToTheTarget) {
       {"over the bottom right", {6, 4, 1000, 1000}, 6, 4, 8, 6},
       {"covering all", {-100, -100, 100, 100}, 0, 0, 8, 6},
       {"inverted", {5, 5, 2, 2}, 0, 0, 0, 0},
+      {"inverted across", {5, 1, 2, 3}, 0, 0, 0, 0},
+      {"inverted down", {2, 4, 5, 1}, 0, 0, 0, 0},
       {"empty", {3, 3, 3, 4}, 0, 0, 0, 0},
       {"outside", {20, 20, 30, 30}, 0, 0, 0, 0},
   };
