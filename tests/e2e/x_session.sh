@@ -1,0 +1,126 @@
+# Sourced by the end-to-end scenarios: a private X server, an optional window manager, the
+# program under test, and polling with deadlines. Every process started here is ended by its pid
+# when the script exits.
+
+E2E_WORK=$(mktemp -d)
+XVFB_PID=""
+TWM_PID=""
+APP_PID=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+step() { echo "-- $*"; }
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds; false at the deadline.
+wait_until() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The program sits in SDL's message box in a forked child and ignores SIGTERM there: its whole
+# process group goes with SIGKILL.
+stop_app() {
+  [[ -n $APP_PID ]] || return 0
+  kill -KILL -- "-$APP_PID" 2>/dev/null || kill -KILL "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=""
+}
+
+end_session() {
+  stop_app
+  if [[ -n $TWM_PID ]]; then
+    kill "$TWM_PID" 2>/dev/null
+    wait "$TWM_PID" 2>/dev/null
+  fi
+  if [[ -n $XVFB_PID ]]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  rm -rf "$E2E_WORK"
+}
+trap end_session EXIT
+
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# Xvfb picks a free display itself and names it once it accepts connections.
+start_x_server() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$E2E_WORK/display" \
+    2>"$E2E_WORK/xvfb.log" &
+  XVFB_PID=$!
+  wait_until 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+  DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+  export DISPLAY
+  step "X server on $DISPLAY"
+}
+
+# twm publishes nothing to poll for; it is ready well within half a second.
+start_window_manager() {
+  LC_ALL=C twm -display "$DISPLAY" -f "$(dirname "${BASH_SOURCE[0]}")/twmrc" 2>"$E2E_WORK/twm.log" &
+  TWM_PID=$!
+  sleep 0.5
+  kill -0 "$TWM_PID" 2>/dev/null || fail "twm did not start: $(cat "$E2E_WORK/twm.log")"
+}
+
+# start_app DIRECTORY PROGRAM: runs PROGRAM from DIRECTORY as the leader of its own process
+# group (the subshell is no group leader, so setsid execs in place and $! is the program).
+start_app() {
+  (cd "$1" && LC_ALL=C SDL_VIDEODRIVER=x11 exec setsid "$2" >"$E2E_WORK/app.out" \
+    2>"$E2E_WORK/app.err") &
+  APP_PID=$!
+}
+
+app_running() {
+  [[ -d /proc/$APP_PID ]] && [[ $(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null) != Z ]]
+}
+
+app_ended() { ! app_running; }
+
+# Waits up to SECONDS for the program to end by itself; its exit status goes to APP_STATUS.
+# (Only this shell can collect it, so this never runs in a command substitution.)
+APP_STATUS=""
+# shellcheck disable=SC2034 # APP_STATUS is read by the scenarios
+await_app_exit() {
+  wait_until "$1" app_ended || fail "the program did not end within $1 s"
+  APP_STATUS=0
+  wait "$APP_PID" || APP_STATUS=$?
+  APP_PID=""
+}
+
+# The program's top-level window (SDL names it with the program's pid).
+find_app_window() {
+  local window
+  window=$(timeout 5 xdotool search --sync --pid "$APP_PID" 2>/dev/null | head -n 1)
+  [[ -n $window ]] || fail "no window of the program appeared"
+  echo "$window"
+}
+
+window_name() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# The value of one "Field: value" line of xwininfo.
+window_info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
+
+window_viewable() { [[ $(window_info "$1" "Map State") == IsViewable ]]; }
+window_unmapped() { [[ $(window_info "$1" "Map State") == IsUnMapped ]]; }
+
+# Message boxes carry their title only as UTF-8, which xdotool's name search does not match.
+box_window() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{print $1; exit}'; }
+
+box_shown() { [[ -n $(box_window "$1") ]]; }
+box_gone() { ! box_shown "$1"; }
