@@ -43,6 +43,10 @@ struct VertexStream {
   DWORD fvf;         // layout of each vertex
 };
 
+// Which rasterizer draws: the block walker, or the plain per-pixel reference that follows the
+// same rules in the simplest way (for comparing the two in tests).
+enum class RasterMode { kBlocks, kReference };
+
 class Pipeline {
  public:
   Pipeline();
@@ -58,9 +62,13 @@ class Pipeline {
   void Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
             UINT startVertex, UINT primitiveCount, const RenderTarget& target);
 
+  void SetRasterMode(RasterMode mode) { rasterMode_ = mode; }
+  RasterMode GetRasterMode() const { return rasterMode_; }
+
  private:
   struct Scratch;  // per-draw working memory, kept between draws so frames never allocate
   Scratch* scratch_;
+  RasterMode rasterMode_ = RasterMode::kBlocks;
 };
 
 }  // namespace swd3d

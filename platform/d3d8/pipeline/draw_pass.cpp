@@ -1,0 +1,125 @@
+#include "platform/d3d8/pipeline/draw_pass.h"
+
+#include "platform/d3d8/pipeline/clip_codes.h"
+#include "platform/d3d8/pipeline/rasterizer.h"
+
+namespace swd3d {
+namespace {
+
+DepthRule MakeDepthRule(const RenderSettings& settings, bool hasDepthBuffer) {
+  const bool test = hasDepthBuffer && settings.depthEnabled;
+  return {test, test && settings.depthWrite, settings.depthFuncMask};
+}
+
+}  // namespace
+
+DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
+                   std::size_t vertexCount, const RenderTarget& target, RasterMode mode,
+                   PipelineScratch& scratch)
+    : target_(target),
+      mode_(mode),
+      scratch_(scratch),
+      startVertex_(startVertex),
+      settings_(ReadRenderSettings(state.renderStates)),
+      viewport_(MakeViewport(target.width, target.height)),
+      depthRule_(MakeDepthRule(settings_, target.depth != nullptr)),
+      reader_(stream.data, stream.stride, stream.fvf),
+      transforms_(PrepareTransforms(state)),
+      lighting_(),
+      colorer_(reader_, transforms_, settings_, lighting_) {
+  if (settings_.lighting)
+    PrepareLights(state, transforms_.view, scratch_.lights);
+  else
+    scratch_.lights.clear();
+  lighting_ = MakeLightingSetup(state, settings_, reader_.HasDiffuse(), scratch_.lights);
+  scratch_.vertices.resize(vertexCount);
+  scratch_.colors.resize(vertexCount);
+  scratch_.colored.assign(vertexCount, 0);
+  TransformVertices(reader_, startVertex, vertexCount, transforms_, viewport_,
+                    scratch_.vertices.data());
+}
+
+void DrawPass::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+  for (UINT k = 0; k < primitiveCount; ++k) DrawTriangle(AssembleTriangle(type, k));
+}
+
+void DrawPass::DrawTriangle(const TriangleIndices& triangle) {
+  const TransformedVertex& a = scratch_.vertices[triangle.v[0]];
+  const TransformedVertex& b = scratch_.vertices[triangle.v[1]];
+  const TransformedVertex& c = scratch_.vertices[triangle.v[2]];
+  const std::uint32_t any = a.clipCode | b.clipCode | c.clipCode;
+  if ((any & kClipNonFinite) != 0 || (a.clipCode & b.clipCode & c.clipCode) != 0) return;
+  if (any != 0) {
+    DrawClipped(triangle, any);
+    return;
+  }
+  // Culled before any vertex is lit or any plane is set up.
+  const std::int64_t area = SignedArea2(a.screen, b.screen, c.screen);
+  if (IsCulled(area, settings_.cull)) return;
+  const ScreenVertex vertices[3] = {ToScreen(triangle.v[0]), ToScreen(triangle.v[1]),
+                                    ToScreen(triangle.v[2])};
+  const float flat[3] = {vertices[0].r, vertices[0].g, vertices[0].b};
+  Rasterize(vertices, area, settings_.flatShading ? flat : nullptr);
+}
+
+void DrawPass::DrawClipped(const TriangleIndices& triangle, std::uint32_t planes) {
+  ClipVertex corners[3];
+  for (int k = 0; k < 3; ++k) {
+    const UINT index = triangle.v[k];
+    const Vec4& p = scratch_.vertices[index].clip;
+    const D3DCOLORVALUE& color = ColorOf(index);
+    corners[k] = {p.x, p.y, p.z, p.w, color.r, color.g, color.b, static_cast<int>(index)};
+  }
+  ClippedPolygon polygon;
+  ClipTriangle(corners, planes, viewport_, polygon);
+  if (polygon.count < 3) return;
+  // In flat shading every piece keeps the colour of the triangle's first vertex.
+  const D3DCOLORVALUE& first = ColorOf(triangle.v[0]);
+  const float flat[3] = {first.r, first.g, first.b};
+  const ScreenVertex anchor = ToScreen(polygon.vertices[0]);
+  ScreenVertex previous = ToScreen(polygon.vertices[1]);
+  for (int k = 2; k < polygon.count; ++k) {
+    const ScreenVertex next = ToScreen(polygon.vertices[k]);
+    const ScreenVertex fan[3] = {anchor, previous, next};
+    const std::int64_t area = SignedArea2(anchor.position, previous.position, next.position);
+    if (!IsCulled(area, settings_.cull))
+      Rasterize(fan, area, settings_.flatShading ? flat : nullptr);
+    previous = next;
+  }
+}
+
+void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
+                         const float* flatColor) {
+  TriangleSetup setup;
+  if (!SetupTriangle(vertices, signedArea2, flatColor, target_.width, target_.height, setup))
+    return;
+  if (mode_ == RasterMode::kReference) {
+    RasterizeReference(setup, depthRule_, target_);
+  } else {
+    RasterizeBlocks(setup, depthRule_, target_);
+  }
+}
+
+const D3DCOLORVALUE& DrawPass::ColorOf(UINT index) {
+  if (scratch_.colored[index] == 0) {
+    scratch_.colors[index] = colorer_.ColorOf(startVertex_ + index);
+    scratch_.colored[index] = 1;
+  }
+  return scratch_.colors[index];
+}
+
+ScreenVertex DrawPass::ToScreen(UINT index) {
+  const D3DCOLORVALUE& color = ColorOf(index);
+  return {scratch_.vertices[index].screen, color.r, color.g, color.b};
+}
+
+// A corner that survived clipping untouched keeps the very position its neighbours use.
+ScreenVertex DrawPass::ToScreen(const ClipVertex& v) {
+  if (v.source >= 0 && scratch_.vertices[v.source].clipCode == 0) {
+    return ToScreen(static_cast<UINT>(v.source));
+  }
+  return {ProjectToScreen(v.x, v.y, v.z, v.w, viewport_), static_cast<float>(v.r),
+          static_cast<float>(v.g), static_cast<float>(v.b)};
+}
+
+}  // namespace swd3d

@@ -1,0 +1,53 @@
+// One draw from vertices to pixels: per-draw setup, then primitive assembly and, per triangle,
+// trivial rejection, clipping, culling, lazy vertex colouring, setup and rasterization.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/clipper.h"
+#include "platform/d3d8/pipeline/lighting.h"
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/primitive_assembly.h"
+#include "platform/d3d8/pipeline/render_settings.h"
+#include "platform/d3d8/pipeline/scratch.h"
+#include "platform/d3d8/pipeline/triangle_setup.h"
+#include "platform/d3d8/pipeline/vertex_input.h"
+#include "platform/d3d8/pipeline/vertex_stage.h"
+#include "platform/d3d8/pipeline/viewport.h"
+
+namespace swd3d {
+
+class DrawPass {
+ public:
+  DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
+           std::size_t vertexCount, const RenderTarget& target, RasterMode mode,
+           PipelineScratch& scratch);
+
+  void DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount);
+
+ private:
+  void DrawTriangle(const TriangleIndices& triangle);
+  void DrawClipped(const TriangleIndices& triangle, std::uint32_t planes);
+  void Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
+                 const float* flatColor);
+  // Colour of the draw's vertex `index` (relative to the first), worked out once when needed.
+  const D3DCOLORVALUE& ColorOf(UINT index);
+  ScreenVertex ToScreen(UINT index);
+  ScreenVertex ToScreen(const ClipVertex& v);
+
+  const RenderTarget& target_;
+  RasterMode mode_;
+  PipelineScratch& scratch_;
+  UINT startVertex_;
+  RenderSettings settings_;
+  Viewport viewport_;
+  DepthRule depthRule_;
+  VertexReader reader_;
+  TransformSetup transforms_;
+  LightingSetup lighting_;
+  VertexColorer colorer_;
+};
+
+}  // namespace swd3d

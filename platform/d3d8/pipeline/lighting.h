@@ -1,0 +1,58 @@
+// Lighting stage: the fixed-function per-vertex lighting equation, worked in camera space.
+//   colour = Me + Ma * (Ga + sum Atten * Spot * La) + sum Md * Ld * max(0, N.L) * Atten * Spot
+// clamped to [0, 1] per channel, with alpha taken from the diffuse colour Md. Specular light is
+// not added (it is off unless D3DRS_SPECULARENABLE asks for it).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/d3d8/pipeline/matrix_math.h"
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/render_settings.h"
+
+namespace swd3d {
+
+// A light moved into camera space with everything that does not depend on the vertex worked
+// out once per draw.
+struct PreparedLight {
+  D3DLIGHTTYPE type;
+  Vec3 position;  // point and spot lights
+  Vec3 toLight;   // directional lights: unit vector from any vertex towards the light
+  Vec3 spotAxis;  // spot lights: unit vector along which the light shines
+  D3DCOLORVALUE diffuse;
+  D3DCOLORVALUE ambient;
+  float range;
+  float attenuation0, attenuation1, attenuation2;
+  float cosHalfTheta;  // inside this cone the spot shines fully
+  float cosHalfPhi;    // outside this one it adds nothing
+  float falloff;
+};
+
+struct LightingSetup {
+  const PreparedLight* lights;
+  std::size_t lightCount;
+  D3DCOLORVALUE globalAmbient;
+  D3DMATERIAL8 material;
+  // Which material colours come from the vertex's diffuse colour instead of the material.
+  bool diffuseFromVertex;
+  bool ambientFromVertex;
+  bool emissiveFromVertex;
+};
+
+// Fills `lights` (kept by the caller between draws) with the enabled lights in camera space.
+void PrepareLights(const DrawState& state, const Mat4& view, std::vector<PreparedLight>& lights);
+
+LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& settings,
+                                bool vertexHasDiffuse, const std::vector<PreparedLight>& lights);
+
+// `position` and `normal` in camera space; `vertexDiffuse` is used only where the setup says so.
+D3DCOLORVALUE LightVertex(const Vec3& position, const Vec3& normal,
+                          const D3DCOLORVALUE& vertexDiffuse, const LightingSetup& setup);
+
+// Clamps to [0, 1]; NaN becomes 0 so that nothing undefined reaches an integer conversion.
+inline float Saturate(float c) {
+  return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+}
+
+}  // namespace swd3d

@@ -1,0 +1,43 @@
+// Per-pixel rules shared by both rasterizers: depth in fixed point, the depth comparison and
+// the conversion of interpolated colour into the 0x00RRGGBB target.
+#pragma once
+
+#include <cstdint>
+
+namespace swd3d {
+
+// Interpolated depth carries this many bits below one unit of the 16-bit buffer.
+constexpr int kDepthFractionBits = 20;
+constexpr double kDepthFixedScale = 65535.0 * (1 << kDepthFractionBits);
+
+// round(Z * 65535) from fixed point, clamped into the buffer's range.
+inline std::uint16_t DepthFromFixed(std::int64_t fixed) {
+  const std::int64_t d =
+      (fixed + (std::int64_t{1} << (kDepthFractionBits - 1))) >> kDepthFractionBits;
+  return static_cast<std::uint16_t>(d < 0 ? 0 : (d > 0xFFFF ? 0xFFFF : d));
+}
+
+struct DepthRule {
+  bool test;          // compare and maybe write; off without a depth buffer or with D3DRS_ZENABLE 0
+  bool write;         // D3DRS_ZWRITEENABLE, only while testing
+  unsigned passMask;  // bit 0 passes when less, bit 1 when equal, bit 2 when greater
+};
+
+inline bool DepthPasses(unsigned passMask, std::uint32_t incoming, std::uint32_t stored) {
+  const unsigned relation =
+      static_cast<unsigned>(incoming >= stored) + static_cast<unsigned>(incoming > stored);
+  return ((passMask >> relation) & 1u) != 0;
+}
+
+// A channel from its interpolated value already scaled to 0..255: clamped, then rounded.
+// NaN goes to 0.
+inline std::uint32_t ChannelFromScaled(float scaled) {
+  const float c = scaled > 0.0f ? (scaled < 255.0f ? scaled : 255.0f) : 0.0f;
+  return static_cast<std::uint32_t>(c + 0.5f);
+}
+
+inline std::uint32_t PackRgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace swd3d

@@ -1,0 +1,20 @@
+// Rasterization, depth test and colour output of one set-up triangle. Two paths with the same
+// rules: the block rasterizer drawn every frame, and a plain reference kept for comparison.
+#pragma once
+
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/triangle_setup.h"
+
+namespace swd3d {
+
+// Walks the bounds in 8x8 blocks, skipping blocks wholly outside an edge and testing no edge
+// in blocks wholly inside all three; edge values step in exact integers.
+void RasterizeBlocks(const TriangleSetup& triangle, const DepthRule& depth,
+                     const RenderTarget& target);
+
+// Tests every pixel of the bounds and evaluates every plane afresh at each covered pixel.
+void RasterizeReference(const TriangleSetup& triangle, const DepthRule& depth,
+                        const RenderTarget& target);
+
+}  // namespace swd3d

@@ -1,0 +1,47 @@
+#include "platform/d3d8/pipeline/rasterizer.h"
+
+namespace swd3d {
+namespace {
+
+bool Covers(const TriangleSetup& t, int i, int j) {
+  for (const EdgeFunction& e : t.edges) {
+    if (e.a * i + e.b * j + e.c < 0) return false;
+  }
+  return true;
+}
+
+double PlaneAt(const AttributePlane& plane, int i, int j, const TriangleSetup& t) {
+  return plane.atOrigin + plane.dx * (i - t.minX) + plane.dy * (j - t.minY);
+}
+
+std::uint32_t ColorAt(const TriangleSetup& t, int i, int j) {
+  if (t.constantColor) return t.color;
+  const double w = 1.0 / PlaneAt(t.invW, i, j, t);
+  return PackRgb(ChannelFromScaled(static_cast<float>(PlaneAt(t.red, i, j, t) * w)),
+                 ChannelFromScaled(static_cast<float>(PlaneAt(t.green, i, j, t) * w)),
+                 ChannelFromScaled(static_cast<float>(PlaneAt(t.blue, i, j, t) * w)));
+}
+
+std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
+  return DepthFromFixed(t.depth.atOrigin + t.depth.dx * (i - t.minX) + t.depth.dy * (j - t.minY));
+}
+
+}  // namespace
+
+void RasterizeReference(const TriangleSetup& t, const DepthRule& depth,
+                        const RenderTarget& target) {
+  for (int j = t.minY; j <= t.maxY; ++j) {
+    for (int i = t.minX; i <= t.maxX; ++i) {
+      if (!Covers(t, i, j)) continue;
+      const std::size_t index = static_cast<std::size_t>(j) * target.width + i;
+      if (depth.test) {
+        const std::uint16_t z = DepthAt(t, i, j);
+        if (!DepthPasses(depth.passMask, z, target.depth[index])) continue;
+        if (depth.write) target.depth[index] = z;
+      }
+      target.color[index] = ColorAt(t, i, j);
+    }
+  }
+}
+
+}  // namespace swd3d

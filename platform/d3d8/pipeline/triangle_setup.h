@@ -1,0 +1,58 @@
+// Triangle setup: winding and culling on the snapped screen positions, then the integer edge
+// functions, the pixel bounds and the interpolation planes both rasterizers work from.
+#pragma once
+
+#include <cstdint>
+
+#include "device/d3d8types.h"
+#include "platform/d3d8/pipeline/viewport.h"
+
+namespace swd3d {
+
+struct ScreenVertex {
+  ScreenPosition position;
+  float r, g, b;  // lit colour, 0 to 1
+};
+
+// Twice the signed area in sub-pixel units; positive when the vertices run clockwise on the
+// screen (y grows downwards).
+std::int64_t SignedArea2(const ScreenPosition& v0, const ScreenPosition& v1,
+                         const ScreenPosition& v2);
+
+// Degenerate triangles are always dropped; otherwise by D3DRS_CULLMODE.
+bool IsCulled(std::int64_t signedArea2, D3DCULL cull);
+
+// Value at pixel (i, j), whose sample point is (i, j) itself: a * i + b * j + c. The pixel is
+// inside when all three values are >= 0; edges that are not top or left edges carry a bias of
+// one so that a sample exactly on them belongs to the neighbour instead.
+struct EdgeFunction {
+  std::int64_t a, b, c;
+};
+
+// value + dx * (i - originX) + dy * (j - originY), with the origin the top-left pixel bound.
+struct AttributePlane {
+  double atOrigin, dx, dy;
+};
+
+struct DepthPlane {
+  std::int64_t atOrigin, dx, dy;  // Z * 65535 in kDepthFractionBits fixed point
+};
+
+struct TriangleSetup {
+  EdgeFunction edges[3];
+  int minX, minY, maxX, maxY;  // inclusive pixel bounds inside the target
+  DepthPlane depth;
+  bool constantColor;
+  std::uint32_t color;  // the packed colour when constantColor
+  // Perspective-correct colour: channel * 255 / w and 1 / w (both scaled alike) interpolate
+  // linearly on the screen; their quotient is the channel.
+  AttributePlane invW, red, green, blue;
+};
+
+// Fills `out` for a triangle that survived culling (`signedArea2` from SignedArea2, nonzero).
+// `flatColor` is the colour of the whole triangle in flat shading, or null for Gouraud.
+// Returns false when the triangle's bounds miss every pixel of the target.
+bool SetupTriangle(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
+                   const float* flatColor, int width, int height, TriangleSetup& out);
+
+}  // namespace swd3d

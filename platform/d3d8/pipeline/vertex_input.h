@@ -1,0 +1,35 @@
+// Input stage: reads the fields of one vertex from the stream by its flexible vertex format.
+// Supported layouts are a position, optionally followed by a normal and then a diffuse colour.
+#pragma once
+
+#include "device/d3d8types.h"
+#include "platform/d3d8/pipeline/matrix_math.h"
+
+namespace swd3d {
+
+bool IsSupportedVertexFormat(DWORD fvf);
+
+class VertexReader {
+ public:
+  VertexReader(const BYTE* first, UINT stride, DWORD fvf);
+
+  bool HasNormal() const { return hasNormal_; }
+  bool HasDiffuse() const { return hasDiffuse_; }
+
+  Vec3 Position(UINT index) const;
+  // The zero vector when the layout has no normal.
+  Vec3 Normal(UINT index) const;
+  // Opaque white when the layout has no diffuse colour.
+  D3DCOLOR Diffuse(UINT index) const;
+
+ private:
+  const BYTE* At(UINT index) const { return first_ + static_cast<std::size_t>(index) * stride_; }
+
+  const BYTE* first_;
+  UINT stride_;
+  bool hasNormal_;
+  bool hasDiffuse_;
+  UINT diffuseOffset_;
+};
+
+}  // namespace swd3d

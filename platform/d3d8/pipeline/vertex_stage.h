@@ -1,0 +1,53 @@
+// Vertex stage: transforms every vertex of a draw to clip space with its clip code and, where
+// no clipping is needed, its screen position; colours vertices (lit or not) on demand, so that
+// vertices of culled triangles are never lit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/lighting.h"
+#include "platform/d3d8/pipeline/matrix_math.h"
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/render_settings.h"
+#include "platform/d3d8/pipeline/vertex_input.h"
+#include "platform/d3d8/pipeline/viewport.h"
+
+namespace swd3d {
+
+struct TransformedVertex {
+  Vec4 clip;
+  std::uint32_t clipCode;
+  ScreenPosition screen;  // only when clipCode is 0
+};
+
+struct TransformSetup {
+  Mat4 view;
+  Mat4 worldView;
+  Mat4 worldViewProjection;
+  Mat3 normalMatrix;  // camera-space normals
+};
+
+TransformSetup PrepareTransforms(const DrawState& state);
+
+// Vertices first .. first + count - 1 of the stream into out[0 .. count - 1].
+void TransformVertices(const VertexReader& reader, UINT first, std::size_t count,
+                       const TransformSetup& transforms, const Viewport& viewport,
+                       TransformedVertex* out);
+
+class VertexColorer {
+ public:
+  VertexColorer(const VertexReader& reader, const TransformSetup& transforms,
+                const RenderSettings& settings, const LightingSetup& lighting);
+
+  // The colour of stream vertex `index`: lit when lighting is on, else its diffuse colour.
+  D3DCOLORVALUE ColorOf(UINT index) const;
+
+ private:
+  const VertexReader& reader_;
+  const TransformSetup& transforms_;
+  const LightingSetup& lighting_;
+  bool lightingOn_;
+  bool normalize_;
+};
+
+}  // namespace swd3d

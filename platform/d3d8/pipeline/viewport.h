@@ -1,0 +1,50 @@
+// Viewport stage: perspective division and the mapping of clip space onto the whole target,
+// X = (x/w + 1) * W/2, Y = (1 - y/w) * H/2, Z = z/w, with X and Y snapped to sub-pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/matrix_math.h"
+
+namespace swd3d {
+
+constexpr int kSubpixelBits = 8;
+constexpr std::int32_t kSubpixelScale = 1 << kSubpixelBits;
+
+// Targets larger than this are not drawn into: with the guard band below every snapped
+// coordinate then stays under 2^15 pixels, so edge functions fit 64-bit integers with room.
+constexpr int kMaxTargetSize = 8192;
+
+// Triangles are clipped in x and y only where they leave this many pixels around the target's
+// centre; anything inside is left to the rasterizer's bounding box.
+constexpr float kGuardBandPixels = 16384.0f;
+
+// Vertices nearer to w = 0 than this are clipped away, so the division by w stays finite.
+constexpr float kMinClipW = 1e-6f;
+
+struct Viewport {
+  int width;
+  int height;
+  float halfWidth;
+  float halfHeight;
+  // A clip-space point is inside the guard band when |x| <= guardX * w and |y| <= guardY * w.
+  float guardX;
+  float guardY;
+};
+
+Viewport MakeViewport(int width, int height);
+
+struct ScreenPosition {
+  std::int32_t x;  // pixels * kSubpixelScale
+  std::int32_t y;
+  float z;     // depth, z / w
+  float invW;  // 1 / w, for perspective-correct interpolation
+};
+
+// Expects w >= kMinClipW; coordinates beyond the guard band are clamped, never wrapped.
+ScreenPosition ProjectToScreen(const Vec4& clip, const Viewport& viewport);
+
+// The same for a vertex made by the clipper, which works in double.
+ScreenPosition ProjectToScreen(double x, double y, double z, double w, const Viewport& viewport);
+
+}  // namespace swd3d
