@@ -34,24 +34,101 @@ expect_centred() {
   fi
 }
 
-# Checks of the window's picture. Each takes the screenshot file; PICTURE_CHECKS lists the ones
-# that run, and E2E_PICTURE_CHECKS (space-separated names, empty for none) replaces the list.
-picture_check_mostly_white() {
-  local mean
-  mean=$(convert "$1" -colorspace Gray -format '%[fx:mean]' info:)
-  awk -v m="$mean" 'BEGIN { exit !(m > 0.9) }' || fail "picture is not mostly white (mean $mean)"
+# Checks of the window's picture, each given two screenshots taken a quarter second apart.
+# PICTURE_CHECKS lists the ones that run; E2E_PICTURE_CHECKS (space-separated names, empty for
+# none) replaces the list. The expected values are worked out by hand from the scene: camera at
+# z = 2.577 looking down -z with a field of view of 1 radian on the 400 x 400 client area (world
+# -x to the right), so a point at depth D = 2.577 - z appears at
+#   column 200 - 200 x / (D tan 0.5),  row 200 - 200 y / (D tan 0.5).
+
+# The shot as "x,y: (r,g,b) ..." lines, made once per shot.
+pixel_table() {
+  [[ -s $1.txt ]] || convert "$1" -depth 8 txt:- >"$1.txt"
+  echo "$1.txt"
 }
 
-PICTURE_CHECKS=(picture_check_mostly_white)
+# awk over the pixel table of SHOT with x, y, r, g, b set per pixel; the program's END block
+# prints a failure reason or nothing.
+scan_pixels() {
+  local shot=$1 program=$2 reason
+  reason=$(awk -F'[,:() ]+' "NR > 1 { x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 } $program" \
+    "$(pixel_table "$shot")")
+  [[ -z $reason ]] || fail "$reason"
+}
+
+# The back wall (z = -1) has a constant depth, so its colour is linear in screen x under any
+# interpolation. It is lit by the three grey point lights standing at x = 0.5: by the lighting
+# rules (global ambient 0x20, each light's ambient and diffuse 0.4 scaled by 1 / (1 + d), the
+# white material) its corners come to 164 at x = 1, seen on the left, and 132 at x = -1.
+# Rows 110 and 180 lie above the cone's apex and the sphere's path.
+picture_check_back_wall() {
+  scan_pixels "$1" '
+    (y == 110 || y == 180) && (x == 110 || x == 150 || x == 200 || x == 250 || x == 290) {
+      wx = -(x + 0.5 - 200) / 200 * 3.577 * 0.546302
+      want = 132 + (wx + 1) * 16
+      if (r - want > 3 || want - r > 3 || r != g || g != b)
+        bad = bad sprintf(" (%d,%d) is %d,%d,%d, not grey %.0f;", x, y, r, g, b, want)
+    }
+    END { if (bad != "") print "back wall:" bad }'
+}
+
+# Lit by white light alone, the cone's material (0, 0.5, 1) gives no red and blue about twice
+# the green (less where blue saturates). Rows 220 to 235 at the centre column are on the cone just
+# below its apex (the apex is at the image centre), where the sphere never passes in front.
+is_blue='r <= 8 && b >= 60 && b >= 1.7 * g && b <= 2 * g + 8'
+picture_check_cone() {
+  scan_pixels "$1" "
+    x >= 198 && x <= 201 && y >= 220 && y <= 235 && !($is_blue) {
+      bad = bad sprintf(\" (%d,%d) is %d,%d,%d;\", x, y, r, g, b)
+    }
+    END { if (bad != \"\") print \"cone not blue:\" bad }"
+}
+
+# The sphere's material (1, 0.5, 0): no blue, red about twice the green. Its centre circles at
+# (cos a / 2, -0.5, sin a / 2); the lit part of it must lie near the projection of that orbit,
+# and it must move between the two shots.
+is_orange='b <= 8 && r >= 60 && r >= 1.7 * g && r <= 2 * g + 8'
+sphere_centroid() {
+  awk -F'[,:() ]+' "NR > 1 { x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 }
+    NR > 1 && $is_orange { n++; sx += x; sy += y }
+    END { if (n) printf \"%d %.1f %.1f\\n\", n, sx / n, sy / n; else print 0, 0, 0 }" \
+    "$(pixel_table "$1")"
+}
+
+picture_check_sphere() {
+  local n1 x1 y1 n2 x2 y2
+  read -r n1 x1 y1 <<<"$(sphere_centroid "$1")"
+  read -r n2 x2 y2 <<<"$(sphere_centroid "$2")"
+  ((n1 >= 400 && n2 >= 400)) || fail "sphere too small or missing: $n1 and $n2 orange pixels"
+  local shot
+  for shot in "$x1 $y1" "$x2 $y2"; do
+    awk -v c="$shot" 'BEGIN {
+      split(c, p, " "); best = 1e9
+      for (a = 0; a < 6.2832; a += 0.005) {
+        d = (2.577 - sin(a) / 2) * 0.546302
+        dx = p[1] - (200 - 200 * cos(a) / 2 / d); dy = p[2] - (200 + 200 * 0.5 / d)
+        if (dx * dx + dy * dy < best) best = dx * dx + dy * dy
+      }
+      exit !(best <= 25 * 25) }' || fail "sphere at $shot is off its orbit"
+  done
+  awk -v a="$x1 $y1" -v b="$x2 $y2" 'BEGIN { split(a, p, " "); split(b, q, " ")
+    exit !((p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2 >= 9) }' ||
+    fail "sphere did not move: $x1,$y1 then $x2,$y2"
+  step "sphere at $x1,$y1 then $x2,$y2"
+}
+
+PICTURE_CHECKS=(picture_check_back_wall picture_check_cone picture_check_sphere)
 if [[ -n ${E2E_PICTURE_CHECKS+set} ]]; then
   read -r -a PICTURE_CHECKS <<<"$E2E_PICTURE_CHECKS"
 fi
 
 expect_picture() {
-  local shot="$E2E_WORK/window.png" check
-  import -window "$1" "$shot" || fail "no screenshot of the window"
+  local first="$E2E_WORK/window1.png" second="$E2E_WORK/window2.png" check
+  import -window "$1" "$first" || fail "no screenshot of the window"
+  sleep 0.25 # the sphere moves 0.05 radian every 16 ms or more
+  import -window "$1" "$second" || fail "no screenshot of the window"
   for check in "${PICTURE_CHECKS[@]}"; do
-    "$check" "$shot"
+    "$check" "$first" "$second"
   done
 }
 
