@@ -112,6 +112,17 @@ TEST_F(RoomPicture, FillsThePictureWithoutGaps) {
   EXPECT_EQ(white, 0);
 }
 
+// The picture's corner (0, 0) lies on the screen diagonal X = Y, which is the edge where the
+// ceiling meets the wall x = +1: x' / z' = -1 / h gives z' = 1.830488, z = 0.74651 on the edge
+// from (1, 1, -1) to (1, 1, 1), a fraction 0.87326 along. Whichever of the two owns the sample,
+// it shows the room: the ceiling's 148.83 + 0.87326 (255 - 148.83) = 241.55, or the wall's
+// 128.97 + 0.87326 (251.95 - 128.97) = 236.37.
+TEST_F(RoomPicture, CornerShowsTheEdgeOfCeilingAndWall) {
+  RenderAt(0.0f);
+  const Rgb corner = PixelAt(0, 0);
+  EXPECT_TRUE(ColourNear(corner, {242, 242, 242}) || ColourNear(corner, {236, 236, 236})) << corner;
+}
+
 // The camera's right is world -x, so the lights' wall x = +1 is on the left; near the lights'
 // corner it is the brighter one (226 against 215 at the mirrored pixel, worked out above). A
 // picture mirrored left to right would show the opposite.

@@ -53,6 +53,7 @@ using SpherePicture = ScenePicture;
 TEST_F(SpherePicture, CentreIsOrangeAtAngleZero) {
   RenderAt(0.0f);
   EXPECT_TRUE(ColourNear(PixelAt(129, 271), {232, 116, 0}));
+  EXPECT_EQ(PixelAt(129, 271).b, 0) << "a material without blue reflects none of any light";
 }
 
 // Angle pi: centre (-0.5, -0.5, 0) at pixel (271, 271); normal (0.18707, 0.18707, 0.96414),
