@@ -41,6 +41,7 @@ const std::vector<ExpectedPixel>& SphereIndependentPixels() {
       // Back wall z = -1 (z' = 3.577): the screen line X = Y is its diagonal from (-1,-1,-1)
       // to (1,1,-1); at 150 it is x = y = 50 / (200 h / 3.577) = 0.48853, a fraction
       // (1 + 0.48853) / 2 = 0.74427 along: 131.96 + 0.74427 (164.17 - 131.96) = 155.93.
+      // (The wall's centre pixel (200, 200) is where the cone's apex (0, 0, 0) appears.)
       {"back wall", 150, 150, {156, 156, 156}},
       // Floor y = -1: X = 200 is x = 0, and y'/z' = -0.95 / h gives z' = 1.92683, z = 0.65017,
       // in the triangle (-1,-1,1), (1,-1,1), (1,-1,-1) with weights (1 - x)/2 = 0.5,
