@@ -7,13 +7,21 @@
 #include "platform/win32/native_window.h"
 #include "platform/win32/services.h"
 
-// A loaded library is its dlopen handle.
-struct LoadedLibrary {
+namespace win32 {
+namespace {
+
+// What an HMODULE points to here. The fake services define the opaque LoadedLibrary for their
+// own libraries, so the real ones use a type of their own and only pass through HMODULE.
+struct DynamicLibrary {
   void* handle;
 };
 
-namespace win32 {
-namespace {
+HMODULE AsModule(DynamicLibrary* library) {
+  return reinterpret_cast<HMODULE>(library);
+}
+DynamicLibrary* AsLibrary(HMODULE module) {
+  return reinterpret_cast<DynamicLibrary*>(module);
+}
 
 class SystemServices final : public Services {
  public:
@@ -38,18 +46,19 @@ class SystemServices final : public Services {
     const std::optional<std::string> fileName = SharedLibraryFileName(name);
     if (!fileName) return nullptr;
     void* handle = OpenRuntimeLibrary(*fileName);
-    return handle ? new LoadedLibrary{handle} : nullptr;
+    return handle ? AsModule(new DynamicLibrary{handle}) : nullptr;
   }
 
   FARPROC GetProcAddress(HMODULE module, const char* name) override {
     if (!module || !name) return nullptr;
-    return reinterpret_cast<FARPROC>(dlsym(module->handle, name));
+    return reinterpret_cast<FARPROC>(dlsym(AsLibrary(module)->handle, name));
   }
 
   BOOL FreeLibrary(HMODULE module) override {
     if (!module) return FALSE;
-    const bool closed = dlclose(module->handle) == 0;
-    delete module;
+    DynamicLibrary* library = AsLibrary(module);
+    const bool closed = dlclose(library->handle) == 0;
+    delete library;
     return closed ? TRUE : FALSE;
   }
 };
