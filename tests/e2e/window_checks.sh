@@ -41,18 +41,20 @@ expect_centred() {
 # -x to the right), so a point at depth D = 2.577 - z appears at
 #   column 200 - 200 x / (D tan 0.5),  row 200 - 200 y / (D tan 0.5).
 
-# The shot as "x,y: (r,g,b) ..." lines, made once per shot.
+# The shot as one "r g b" line per pixel, row by row, made once per shot.
 pixel_table() {
-  [[ -s $1.txt ]] || convert "$1" -depth 8 txt:- >"$1.txt"
-  echo "$1.txt"
+  [[ -s $1.rgb ]] || convert "$1" -depth 8 rgb:- | od -An -tu1 -v -w3 >"$1.rgb"
+  echo "$1.rgb"
 }
 
-# awk over the pixel table of SHOT with x, y, r, g, b set per pixel; the program's END block
-# prints a failure reason or nothing.
+# Sets x, y, r, g, b for each pixel of a table of the 400-pixel-wide client area.
+# shellcheck disable=SC2016 # an awk program, expanded by awk
+PIXEL_FIELDS='{ x = (NR - 1) % 400; y = int((NR - 1) / 400); r = $1; g = $2; b = $3 }'
+
+# awk over the pixels of SHOT; the program's END block prints a failure reason or nothing.
 scan_pixels() {
   local shot=$1 program=$2 reason
-  reason=$(awk -F'[,:() ]+' "NR > 1 { x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 } $program" \
-    "$(pixel_table "$shot")")
+  reason=$(awk "$PIXEL_FIELDS $program" "$(pixel_table "$shot")")
   [[ -z $reason ]] || fail "$reason"
 }
 
@@ -89,8 +91,7 @@ picture_check_cone() {
 # and it must move between the two shots.
 is_orange='b <= 8 && r >= 60 && r >= 1.7 * g && r <= 2 * g + 8'
 sphere_centroid() {
-  awk -F'[,:() ]+' "NR > 1 { x = \$1; y = \$2; r = \$3; g = \$4; b = \$5 }
-    NR > 1 && $is_orange { n++; sx += x; sy += y }
+  awk "$PIXEL_FIELDS $is_orange { n++; sx += x; sy += y }
     END { if (n) printf \"%d %.1f %.1f\\n\", n, sx / n, sy / n; else print 0, 0, 0 }" \
     "$(pixel_table "$1")"
 }
