@@ -30,6 +30,11 @@ TfrmD3D::TfrmD3D(TComponent* Owner) : TForm(Owner) {
   ApplicationEvents1->OnRestore = [this](TObject* sender) { ApplicationEvents1Restore(sender); };
 }
 
+// The global names the window only while it exists.
+TfrmD3D::~TfrmD3D() {
+  if (frmD3D == this) frmD3D = nullptr;
+}
+
 // Every later step needs the device, so the first failure ends the sequence.
 void TfrmD3D::FormCreate(TObject*) {
   HRESULT result = InitD3D();

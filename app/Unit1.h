@@ -16,6 +16,7 @@ using vcl::TShiftState;
 class TfrmD3D : public TForm {
  public:
   explicit TfrmD3D(TComponent* Owner);
+  ~TfrmD3D() override;
 
   TApplicationEvents* ApplicationEvents1;
 

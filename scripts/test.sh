@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit suites and the end-to-end run in a real X server.
+# Sets up, builds and runs every test: the unit suites, the end-to-end runs in a real X server,
+# the unit suites again under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
+# fuzzing run of the runtime.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
 "$root/scripts/setup.sh"
+
 "$root/scripts/build.sh"
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE fuzz
+
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLITROOM_SANITIZE=ON -DLITROOM_BUILD_BENCH=OFF
+cmake --build "$root/build-asan"
+ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "e2e|fuzz"

@@ -24,6 +24,8 @@ class AppFixture : public ::testing::Test {
     application = std::make_unique<vcl::TApplication>(std::move(fake));
   }
   ~AppFixture() override {
+    // A window made without the set-up sequence is no main form and gets no OnDestroy.
+    if (frmD3D) frmD3D->ReleaseObjects();
     application.reset();
     UnloadDirect3DRuntime();
     frmD3D = nullptr;
