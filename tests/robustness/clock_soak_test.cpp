@@ -12,6 +12,20 @@ using robustness::IsAngleInRange;
 using robustness::IsValidCaption;
 using robustness::SoakWorld;
 
+// The soaks lean on this check, so it must refuse every near miss.
+TEST(CaptionCheck, AcceptsTheRateFormatAndNothingNear) {
+  for (const char* good : {"frmD3D", "FPS =   0.00", "FPS =  60.00", "FPS = 312.50",
+                           "FPS = 1000.00", "FPS =  -2.50", "FPS = -80935456.00"}) {
+    EXPECT_TRUE(IsValidCaption(good)) << good;
+  }
+  for (const char* bad :
+       {"", "frmD3D ", "FPS = 0.00", "FPS =  60.0", "FPS = 60.001", "FPS =  6O.00", "FPS = --1.00",
+        "fps =  60.00", "FPS =  60.00 ", "FPS=   60.00", "FPS = 1e+05.00", "FPS =    nan",
+        "FPS =   -inf", "FPS = -.50000", "FPS =  60,00"}) {
+    EXPECT_FALSE(IsValidCaption(bad)) << bad;
+  }
+}
+
 struct ClockPhase {
   DWORD jump;       // added to the counter as the phase starts
   DWORD msPerRead;  // how far each reading moves the counter; 0 stalls it

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "app/Unit1.h"
@@ -54,12 +54,24 @@ class SoakWorld {
   std::unique_ptr<vcl::TApplication> application;
 };
 
-// The stored caption, or "FPS = " and a rate in "%6.2f" form: at least six characters, two
-// decimals, an optional minus sign (the frame product is a 32-bit integer and may wrap).
+// The stored caption, or "FPS = " and a rate in "%6.2f" form: ^FPS = +-?[0-9]+\.[0-9]{2}$ with
+// at least six characters after "FPS = " (the minus sign appears when the 32-bit frame product
+// wraps).
 inline bool IsValidCaption(const std::string& caption) {
-  static const std::regex kRate("^FPS = +-?[0-9]+\\.[0-9]{2}$");
   if (caption == "frmD3D") return true;
-  return std::regex_match(caption, kRate) && caption.size() >= 6 + 6;
+  const std::string prefix = "FPS =";
+  if (caption.rfind(prefix, 0) != 0 || caption.size() < prefix.size() + 1 + 6) return false;
+  std::size_t at = prefix.size();
+  if (caption[at] != ' ') return false;
+  while (at < caption.size() && caption[at] == ' ') ++at;
+  if (at < caption.size() && caption[at] == '-') ++at;
+  const auto isDigit = [&](std::size_t i) {
+    return i < caption.size() && std::isdigit(static_cast<unsigned char>(caption[i])) != 0;
+  };
+  const std::size_t digits = at;
+  while (isDigit(at)) ++at;
+  if (at == digits || at >= caption.size() || caption[at] != '.') return false;
+  return at + 3 == caption.size() && isDigit(at + 1) && isDigit(at + 2);
 }
 
 inline bool IsAngleInRange(float angle) {
