@@ -2,135 +2,308 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/d3d8/pipeline/pixel_lanes.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 
 namespace swd3d {
 namespace {
 
-constexpr int kBlockSize = 8;
+// A block row is two groups of four lanes.
+constexpr int kGroups = 2;
+constexpr int kBlockSize = kGroups * lanes::kLanes;
 
-enum class BlockCoverage { kNone, kPartial, kFull };
+enum class Coverage { kNone, kPartial, kFull };
 
 std::int64_t EdgeAt(const EdgeFunction& e, int i, int j) {
   return e.a * i + e.b * j + e.c;
 }
 
-// Edge functions are linear, so their extremes over a rectangle lie at its corners.
-BlockCoverage ClassifyBlock(const EdgeFunction (&edges)[3], int i0, int j0, int i1, int j1) {
+// Edge functions are linear, so over a rectangle their extremes lie at its corners; `corner`
+// holds each edge's value at the top-left one.
+Coverage Classify(const EdgeFunction (&edges)[3], const std::int64_t (&corner)[3], int width,
+                  int height) {
   bool full = true;
-  for (const EdgeFunction& e : edges) {
-    const std::int64_t corner = EdgeAt(e, i0, j0);
-    const std::int64_t alongX = e.a * (i1 - i0);
-    const std::int64_t alongY = e.b * (j1 - j0);
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t alongX = edges[k].a * (width - 1);
+    const std::int64_t alongY = edges[k].b * (height - 1);
     const std::int64_t highest =
-        corner + std::max<std::int64_t>(alongX, 0) + std::max<std::int64_t>(alongY, 0);
-    if (highest < 0) return BlockCoverage::kNone;
+        corner[k] + std::max<std::int64_t>(alongX, 0) + std::max<std::int64_t>(alongY, 0);
+    if (highest < 0) return Coverage::kNone;
     const std::int64_t lowest =
-        corner + std::min<std::int64_t>(alongX, 0) + std::min<std::int64_t>(alongY, 0);
+        corner[k] + std::min<std::int64_t>(alongX, 0) + std::min<std::int64_t>(alongY, 0);
     if (lowest < 0) full = false;
   }
-  return full ? BlockCoverage::kFull : BlockCoverage::kPartial;
+  return full ? Coverage::kFull : Coverage::kPartial;
 }
 
-// Bit k set when pixel (i0 + k, j) is inside all three edges.
-std::uint32_t RowCoverage(const EdgeFunction (&edges)[3], int i0, int j, int count) {
-  std::int64_t e0 = EdgeAt(edges[0], i0, j);
-  std::int64_t e1 = EdgeAt(edges[1], i0, j);
-  std::int64_t e2 = EdgeAt(edges[2], i0, j);
-  std::uint32_t mask = 0;
+// What every row of a triangle shares: how each lane's values differ from those at the row's
+// first pixel, and how the row's values change from one row to the next.
+struct TriangleLanes {
+  TriangleLanes(const TriangleSetup& t, const DepthRule& rule) : depthPass(rule.passMask) {
+    for (int group = 0; group < kGroups; ++group) {
+      for (int lane = 0; lane < lanes::kLanes; ++lane) {
+        const int k = group * lanes::kLanes + lane;
+        // Depth wraps modulo 2^32 by rule (see DepthFromFixed), so its steps may too.
+        depth[group][lane] = static_cast<std::uint32_t>(t.depth.dx * k);
+        q[group][lane] = static_cast<float>(t.invW.dx * k);
+        r[group][lane] = static_cast<float>(t.red.dx * k);
+        g[group][lane] = static_cast<float>(t.green.dx * k);
+        b[group][lane] = static_cast<float>(t.blue.dx * k);
+        for (int e = 0; e < 3; ++e) edge[e][k / 2][k % 2] = t.edges[e].a * k;
+      }
+    }
+    for (int e = 0; e < 3; ++e) {
+      const std::int64_t acrossRow = t.edges[e].a * (kBlockSize - 1);
+      const std::int64_t downColumn = t.edges[e].b * (kBlockSize - 1);
+      rowLowest[e] = std::min<std::int64_t>(acrossRow, 0);
+      rowHighest[e] = std::max<std::int64_t>(acrossRow, 0);
+      blockLowest[e] = rowLowest[e] + std::min<std::int64_t>(downColumn, 0);
+      blockHighest[e] = rowHighest[e] + std::max<std::int64_t>(downColumn, 0);
+      edgeDown[e] = t.edges[e].b;
+    }
+    depthDown = static_cast<std::uint32_t>(t.depth.dy);
+    qDown = static_cast<float>(t.invW.dy);
+    rDown = static_cast<float>(t.red.dy);
+    gDown = static_cast<float>(t.green.dy);
+    bDown = static_cast<float>(t.blue.dy);
+  }
+
+  lanes::U32x4 depth[kGroups];
+  lanes::F32x4 q[kGroups], r[kGroups], g[kGroups], b[kGroups];
+  lanes::I64x2 edge[3][2 * kGroups];
+  // How far each edge falls and rises from the first to the last pixel of a full row.
+  std::int64_t rowLowest[3], rowHighest[3];
+  // The same from the top-left to the other corners of a whole block.
+  std::int64_t blockLowest[3], blockHighest[3];
+  std::int64_t edgeDown[3];
+  std::uint32_t depthDown;
+  float qDown, rDown, gDown, bDown;
+  lanes::DepthPassLanes depthPass;
+};
+
+// Depth and colour planes at the four pixels of one lane group.
+struct GroupValues {
+  lanes::U32x4 depth;
+  lanes::F32x4 q, r, g, b;
+
+  void StepDown(const TriangleLanes& tl) {
+    depth += tl.depthDown;
+    q += tl.qDown;
+    r += tl.rDown;
+    g += tl.gDown;
+    b += tl.bDown;
+  }
+};
+
+// The values of one row: the edges at its first pixel, depth and colour planes at each lane.
+// Exact at a block's top-left pixel, then stepped down the block's rows (edges and depth
+// exactly, colour planes in float).
+struct RowLanes {
+  RowLanes(const TriangleSetup& t, const TriangleLanes& tl, int i0, int j0)
+      : edge{EdgeAt(t.edges[0], i0, j0), EdgeAt(t.edges[1], i0, j0), EdgeAt(t.edges[2], i0, j0)} {
+    const int di = i0 - t.minX;
+    const int dj = j0 - t.minY;
+    const auto depth =
+        static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj);
+    const float q = At(t.invW, di, dj);
+    const float r = At(t.red, di, dj);
+    const float g = At(t.green, di, dj);
+    const float b = At(t.blue, di, dj);
+    low = {depth + tl.depth[0], q + tl.q[0], r + tl.r[0], g + tl.g[0], b + tl.b[0]};
+    high = {depth + tl.depth[1], q + tl.q[1], r + tl.r[1], g + tl.g[1], b + tl.b[1]};
+  }
+
+  void StepDown(const TriangleLanes& tl) {
+    edge[0] += tl.edgeDown[0];
+    edge[1] += tl.edgeDown[1];
+    edge[2] += tl.edgeDown[2];
+    low.StepDown(tl);
+    high.StepDown(tl);
+  }
+
+  const GroupValues& Group(int group) const { return group == 0 ? low : high; }
+
+  // Planes of a constant-colour triangle are never set up, so they read as zero.
+  static float At(const AttributePlane& plane, int di, int dj) {
+    return static_cast<float>(plane.atOrigin + plane.dx * di + plane.dy * dj);
+  }
+
+  std::int64_t edge[3];
+  GroupValues low;   // pixels 0 to 3
+  GroupValues high;  // pixels 4 to 7
+};
+
+// Coverage of a row narrower than a block (the edges are copied so the row's values can stay
+// in registers).
+Coverage ClassifyShortRow(const TriangleSetup& t, const RowLanes& row, int count) {
+  const std::int64_t first[3] = {row.edge[0], row.edge[1], row.edge[2]};
+  return Classify(t.edges, first, count, 1);
+}
+
+// Coverage of a whole block from the edges' values at its top-left pixel.
+Coverage ClassifyWholeBlock(const TriangleLanes& tl, const std::int64_t (&corner)[3]) {
+  bool full = true;
+  for (int k = 0; k < 3; ++k) {
+    if (corner[k] + tl.blockHighest[k] < 0) return Coverage::kNone;
+    full = full && corner[k] + tl.blockLowest[k] >= 0;
+  }
+  return full ? Coverage::kFull : Coverage::kPartial;
+}
+
+// Coverage of a full row, by its two ends.
+Coverage ClassifyRow(const TriangleLanes& tl, const RowLanes& row) {
+  bool full = true;
+  for (int k = 0; k < 3; ++k) {
+    if (row.edge[k] + tl.rowHighest[k] < 0) return Coverage::kNone;
+    full = full && row.edge[k] + tl.rowLowest[k] >= 0;
+  }
+  return full ? Coverage::kFull : Coverage::kPartial;
+}
+
+// Perspective-correct colours of one lane group: the channel planes divided by the 1/w plane.
+// Inlined by force: called once per lane group, it is the innermost step of the hot loop.
+[[gnu::always_inline]] inline lanes::U32x4 GroupColors(const TriangleSetup& t, const RowLanes& row,
+                                                       int group) {
+  if (t.constantColor) return lanes::Splat<lanes::U32x4>(t.color);
+  const GroupValues& v = row.Group(group);
+  const lanes::F32x4 w = 1.0f / v.q;
+  return lanes::PackRgb(lanes::ChannelFromScaled(v.r * w), lanes::ChannelFromScaled(v.g * w),
+                        lanes::ChannelFromScaled(v.b * w));
+}
+
+[[gnu::always_inline]] inline lanes::I32x4 GroupCoverage(const TriangleLanes& tl,
+                                                         const RowLanes& row, int group) {
+  const lanes::I64x2* e0 = tl.edge[0] + 2 * group;
+  const lanes::I64x2* e1 = tl.edge[1] + 2 * group;
+  const lanes::I64x2* e2 = tl.edge[2] + 2 * group;
+  return lanes::InsideAllEdges(row.edge[0] + e0[0], row.edge[0] + e0[1], row.edge[1] + e1[0],
+                               row.edge[1] + e1[1], row.edge[2] + e2[0], row.edge[2] + e2[1]);
+}
+
+// The colours of one lane group, written where `pass` is set and kept elsewhere.
+[[gnu::always_inline]] inline void WriteGroupColors(const TriangleSetup& t, const RowLanes& row,
+                                                    int group, lanes::I32x4 pass,
+                                                    std::uint32_t* pixels) {
+  std::uint32_t* at = pixels + group * lanes::kLanes;
+  const lanes::U32x4 old = lanes::Load<lanes::U32x4>(at);
+  lanes::Store(at, pass ? GroupColors(t, row, group) : old);
+}
+
+// Eight pixels of a row inside the triangle's bounds: every lane reads and writes back its
+// pixel, keeping the old value where the pixel is not covered or fails the depth test.
+template <bool kAllCovered>
+[[gnu::always_inline]] inline void ShadeFullRow(const TriangleSetup& t, const DepthRule& rule,
+                                                const TriangleLanes& tl, const RowLanes& row,
+                                                std::uint32_t* pixels, std::uint16_t* depths) {
+  lanes::I16x8 pass = lanes::Splat<lanes::I16x8>(std::int16_t{-1});
+  if (!kAllCovered)
+    pass = lanes::PackSaturated(GroupCoverage(tl, row, 0), GroupCoverage(tl, row, 1));
+  if (rule.test) {
+    const lanes::I16x8 z = lanes::BiasedDepth(row.low.depth, row.high.depth);
+    const lanes::I16x8 stored = lanes::BiasStoredDepth(lanes::Load<lanes::U16x8>(depths));
+    pass &= tl.depthPass.Passes(z, stored);
+    if (rule.write) lanes::Store(depths, lanes::UnbiasDepth(pass ? z : stored));
+  }
+  WriteGroupColors(t, row, 0, lanes::WidenMask(pass, 0), pixels);
+  WriteGroupColors(t, row, 1, lanes::WidenMask(pass, 1), pixels);
+}
+
+// A row cut short by the triangle's bounds: pixel by pixel, so nothing past them is touched.
+void ShadeShortRow(const TriangleSetup& t, const DepthRule& rule, const RowLanes& row, int count,
+                   std::uint32_t* pixels, std::uint16_t* depths) {
+  std::uint32_t colors[kBlockSize];
+  std::uint32_t fixedDepth[kBlockSize];
+  for (int group = 0; group < kGroups; ++group) {
+    lanes::Store(colors + group * lanes::kLanes, GroupColors(t, row, group));
+    lanes::Store(fixedDepth + group * lanes::kLanes, row.Group(group).depth);
+  }
   for (int k = 0; k < count; ++k) {
-    mask |= static_cast<std::uint32_t>((e0 | e1 | e2) >= 0) << k;
-    e0 += edges[0].a;
-    e1 += edges[1].a;
-    e2 += edges[2].a;
-  }
-  return mask;
-}
-
-float PlaneAt(const AttributePlane& plane, double di, double dj) {
-  return static_cast<float>(plane.atOrigin + plane.dx * di + plane.dy * dj);
-}
-
-// Colour of the covered pixels of one row: a constant, or the perspective-correct quotient of
-// two planes, both evaluated from the row's first pixel.
-struct ConstantColor {
-  std::uint32_t color;
-  std::uint32_t At(int /*k*/) const { return color; }
-};
-
-struct PerspectiveColor {
-  float q, r, g, b;
-  float dq, dr, dg, db;
-
-  PerspectiveColor(const TriangleSetup& t, int i0, int j) {
-    const double di = i0 - t.minX;
-    const double dj = j - t.minY;
-    q = PlaneAt(t.invW, di, dj);
-    r = PlaneAt(t.red, di, dj);
-    g = PlaneAt(t.green, di, dj);
-    b = PlaneAt(t.blue, di, dj);
-    dq = static_cast<float>(t.invW.dx);
-    dr = static_cast<float>(t.red.dx);
-    dg = static_cast<float>(t.green.dx);
-    db = static_cast<float>(t.blue.dx);
-  }
-
-  std::uint32_t At(int k) const {
-    const float fk = static_cast<float>(k);
-    const float w = 1.0f / (q + dq * fk);
-    return PackRgb(ChannelFromScaled((r + dr * fk) * w), ChannelFromScaled((g + dg * fk) * w),
-                   ChannelFromScaled((b + db * fk) * w));
-  }
-};
-
-template <typename Color>
-void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const RenderTarget& target, int i0,
-              int j, std::uint32_t mask, const Color& color) {
-  const std::size_t row = static_cast<std::size_t>(j) * target.width + i0;
-  std::uint32_t* pixels = target.color + row;
-  std::uint16_t* depths = target.depth + (rule.test ? row : 0);
-  const std::int64_t z0 = t.depth.atOrigin + t.depth.dx * (i0 - t.minX) + t.depth.dy * (j - t.minY);
-  while (mask != 0) {
-    const int k = std::countr_zero(mask);
-    mask &= mask - 1;
+    const std::int64_t e0 = row.edge[0] + t.edges[0].a * k;
+    const std::int64_t e1 = row.edge[1] + t.edges[1].a * k;
+    const std::int64_t e2 = row.edge[2] + t.edges[2].a * k;
+    if ((e0 | e1 | e2) < 0) continue;
     if (rule.test) {
-      const std::uint16_t z = DepthFromFixed(z0 + t.depth.dx * k);
+      const std::uint16_t z = DepthFromFixed(fixedDepth[k]);
       if (!DepthPasses(rule.passMask, z, depths[k])) continue;
       if (rule.write) depths[k] = z;
     }
-    pixels[k] = color.At(k);
+    pixels[k] = colors[k];
   }
 }
 
-void ShadeRowOfTriangle(const TriangleSetup& t, const DepthRule& rule, const RenderTarget& target,
-                        int i0, int j, std::uint32_t mask) {
-  if (t.constantColor) {
-    ShadeRow(t, rule, target, i0, j, mask, ConstantColor{t.color});
-  } else {
-    ShadeRow(t, rule, target, i0, j, mask, PerspectiveColor(t, i0, j));
+// Where a block's rows start in the target, and how to get from one row to the next.
+struct BlockRows {
+  BlockRows(const RenderTarget& target, const DepthRule& rule, int i0, int j0) {
+    const std::size_t first = static_cast<std::size_t>(j0) * target.width + i0;
+    pixels = target.color + first;
+    depths = target.depth + (rule.test ? first : 0);
+    pitch = static_cast<std::size_t>(target.width);
+    depthPitch = rule.test ? pitch : 0;
+  }
+
+  void StepDown() {
+    pixels += pitch;
+    depths += depthPitch;
+  }
+
+  std::uint32_t* pixels;
+  std::uint16_t* depths;
+  std::size_t pitch, depthPitch;
+};
+
+// Eight pixels wide, row by row in lanes.
+void ShadeWideBlock(const TriangleSetup& t, const DepthRule& rule, const TriangleLanes& tl,
+                    const RenderTarget& target, int i0, int j0, int j1, Coverage block) {
+  BlockRows rows(target, rule, i0, j0);
+  RowLanes row(t, tl, i0, j0);
+  for (int j = j0; j <= j1; ++j, row.StepDown(tl), rows.StepDown()) {
+    const Coverage coverage = block == Coverage::kFull ? block : ClassifyRow(tl, row);
+    if (coverage == Coverage::kFull) {
+      ShadeFullRow<true>(t, rule, tl, row, rows.pixels, rows.depths);
+    } else if (coverage == Coverage::kPartial) {
+      ShadeFullRow<false>(t, rule, tl, row, rows.pixels, rows.depths);
+    }
   }
 }
 
-void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const RenderTarget& target, int i0,
-                int j0, int i1, int j1, BlockCoverage coverage) {
+// A block cut short by the right side of the target.
+void ShadeNarrowBlock(const TriangleSetup& t, const DepthRule& rule, const TriangleLanes& tl,
+                      const RenderTarget& target, int i0, int j0, int i1, int j1) {
   const int count = i1 - i0 + 1;
-  const std::uint32_t fullRow = (1u << count) - 1;
-  for (int j = j0; j <= j1; ++j) {
-    const std::uint32_t mask =
-        coverage == BlockCoverage::kFull ? fullRow : RowCoverage(t.edges, i0, j, count);
-    if (mask != 0) ShadeRowOfTriangle(t, rule, target, i0, j, mask);
+  BlockRows rows(target, rule, i0, j0);
+  RowLanes row(t, tl, i0, j0);
+  for (int j = j0; j <= j1; ++j, row.StepDown(tl), rows.StepDown()) {
+    if (ClassifyShortRow(t, row, count) != Coverage::kNone) {
+      ShadeShortRow(t, rule, row, count, rows.pixels, rows.depths);
+    }
   }
 }
 
 }  // namespace
 
 void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target) {
+  const TriangleLanes tl(t, depth);
   for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
     for (int i0 = t.minX; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
-      const BlockCoverage coverage = ClassifyBlock(t.edges, i0, j0, i1, j1);
-      if (coverage != BlockCoverage::kNone) ShadeBlock(t, depth, target, i0, j0, i1, j1, coverage);
+      const std::int64_t corner[3] = {EdgeAt(t.edges[0], i0, j0), EdgeAt(t.edges[1], i0, j0),
+                                      EdgeAt(t.edges[2], i0, j0)};
+      const int width = i1 - i0 + 1;
+      const int height = j1 - j0 + 1;
+      const Coverage coverage = width == kBlockSize && height == kBlockSize
+                                    ? ClassifyWholeBlock(tl, corner)
+                                    : Classify(t.edges, corner, width, height);
+      if (coverage == Coverage::kNone) continue;
+      if (width == kBlockSize) {
+        ShadeWideBlock(t, depth, tl, target, i0, j0, j1, coverage);
+      } else if (i0 + kBlockSize <= target.width) {
+        // Pixels past the bounds are outside the triangle, so the lanes that reach them
+        // only rewrite what is there; the block is still tested row by row.
+        ShadeWideBlock(t, depth, tl, target, i0, j0, j1, Coverage::kPartial);
+      } else {
+        ShadeNarrowBlock(t, depth, tl, target, i0, j0, i1, j1);
+      }
     }
   }
 }

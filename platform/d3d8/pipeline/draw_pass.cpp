@@ -32,9 +32,7 @@ DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT star
   else
     scratch_.lights.clear();
   lighting_ = MakeLightingSetup(state, settings_, reader_.HasDiffuse(), scratch_.lights);
-  scratch_.vertices.resize(vertexCount);
-  scratch_.colors.resize(vertexCount);
-  scratch_.colored.assign(vertexCount, 0);
+  scratch_.PrepareFor(vertexCount);
   TransformVertices(reader_, startVertex, vertexCount, transforms_, viewport_,
                     scratch_.vertices.data());
 }

@@ -93,6 +93,9 @@ LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& se
   setup.diffuseFromVertex = vertexColors && settings.diffuseSource == D3DMCS_COLOR1;
   setup.ambientFromVertex = vertexColors && settings.ambientSource == D3DMCS_COLOR1;
   setup.emissiveFromVertex = vertexColors && settings.emissiveSource == D3DMCS_COLOR1;
+  setup.needsPosition = std::any_of(lights.begin(), lights.end(), [](const PreparedLight& light) {
+    return light.type != D3DLIGHT_DIRECTIONAL;
+  });
   return setup;
 }
 

@@ -38,6 +38,8 @@ struct LightingSetup {
   bool diffuseFromVertex;
   bool ambientFromVertex;
   bool emissiveFromVertex;
+  // Whether any light depends on where the vertex is (point and spot lights do).
+  bool needsPosition;
 };
 
 // Fills `lights` (kept by the caller between draws) with the enabled lights in camera space.

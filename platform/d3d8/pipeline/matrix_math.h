@@ -32,12 +32,21 @@ Mat4 ToMat4(const D3DMATRIX& matrix);
 Mat4 Multiply(const Mat4& first, const Mat4& second);
 
 // (p, 1) * m.
-Vec4 TransformPoint(const Vec3& p, const Mat4& m);
+inline Vec4 TransformPoint(const Vec3& p, const Mat4& m) {
+  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2],
+          p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3]};
+}
 
 // (v, 0) * m: directions ignore the translation row.
 Vec3 TransformDirection(const Vec3& v, const Mat4& m);
 
-Vec3 Transform(const Vec3& v, const Mat3& m);
+inline Vec3 Transform(const Vec3& v, const Mat3& m) {
+  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+          v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
 
 // The matrix that carries normals along with points transformed by m: the inverse transpose
 // of m's upper 3x3. A singular matrix yields its cofactor matrix, which still points normals

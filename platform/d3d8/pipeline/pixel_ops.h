@@ -6,14 +6,17 @@
 
 namespace swd3d {
 
-// Interpolated depth carries this many bits below one unit of the 16-bit buffer.
-constexpr int kDepthFractionBits = 20;
+// Interpolated depth carries this many bits below one unit of the 16-bit buffer. Depth is
+// evaluated modulo 2^32: any covered pixel lies within [0, 65535] up to rounding, far inside
+// the signed 32-bit range, so wrapping only ever touches values no pixel keeps. Both
+// rasterizers follow this same rule, so they agree to the bit.
+constexpr int kDepthFractionBits = 14;
 constexpr double kDepthFixedScale = 65535.0 * (1 << kDepthFractionBits);
+constexpr std::uint32_t kDepthFixedHalf = 1u << (kDepthFractionBits - 1);
 
-// round(Z * 65535) from fixed point, clamped into the buffer's range.
-inline std::uint16_t DepthFromFixed(std::int64_t fixed) {
-  const std::int64_t d =
-      (fixed + (std::int64_t{1} << (kDepthFractionBits - 1))) >> kDepthFractionBits;
+// round(Z * 65535) from wrapped fixed point, clamped into the buffer's range.
+inline std::uint16_t DepthFromFixed(std::uint32_t wrapped) {
+  const std::int32_t d = static_cast<std::int32_t>(wrapped + kDepthFixedHalf) >> kDepthFractionBits;
   return static_cast<std::uint16_t>(d < 0 ? 0 : (d > 0xFFFF ? 0xFFFF : d));
 }
 

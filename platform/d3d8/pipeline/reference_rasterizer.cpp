@@ -23,7 +23,9 @@ std::uint32_t ColorAt(const TriangleSetup& t, int i, int j) {
 }
 
 std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
-  return DepthFromFixed(t.depth.atOrigin + t.depth.dx * (i - t.minX) + t.depth.dy * (j - t.minY));
+  const std::int64_t fixed =
+      t.depth.atOrigin + t.depth.dx * (i - t.minX) + t.depth.dy * (j - t.minY);
+  return DepthFromFixed(static_cast<std::uint32_t>(fixed));
 }
 
 }  // namespace

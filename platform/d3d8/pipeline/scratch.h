@@ -2,6 +2,8 @@
 // frames never allocate.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,10 +13,22 @@
 namespace swd3d {
 
 struct PipelineScratch {
+  // Sized for `vertexCount` vertices; only the colour flags need clearing between draws.
+  void PrepareFor(std::size_t vertexCount);
+
   std::vector<TransformedVertex> vertices;
   std::vector<D3DCOLORVALUE> colors;
   std::vector<std::uint8_t> colored;  // whether colors[i] has been worked out in this draw
   std::vector<PreparedLight> lights;
 };
+
+inline void PipelineScratch::PrepareFor(std::size_t vertexCount) {
+  if (vertices.size() < vertexCount) {
+    vertices.resize(vertexCount);
+    colors.resize(vertexCount);
+    colored.resize(vertexCount);
+  }
+  std::fill_n(colored.begin(), vertexCount, std::uint8_t{0});
+}
 
 }  // namespace swd3d

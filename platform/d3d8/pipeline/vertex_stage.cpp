@@ -34,12 +34,17 @@ VertexColorer::VertexColorer(const VertexReader& reader, const TransformSetup& t
       normalize_(settings.normalizeNormals) {}
 
 D3DCOLORVALUE VertexColorer::ColorOf(UINT index) const {
-  const D3DCOLORVALUE diffuse = UnpackColor(reader_.Diffuse(index));
+  constexpr D3DCOLORVALUE kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
+  const D3DCOLORVALUE diffuse = reader_.HasDiffuse() ? UnpackColor(reader_.Diffuse(index)) : kWhite;
   if (!lightingOn_) return diffuse;
-  const Vec4 p = TransformPoint(reader_.Position(index), transforms_.worldView);
+  Vec3 position = {0.0f, 0.0f, 0.0f};
+  if (lighting_.needsPosition) {
+    const Vec4 p = TransformPoint(reader_.Position(index), transforms_.worldView);
+    position = {p.x, p.y, p.z};
+  }
   Vec3 normal = Transform(reader_.Normal(index), transforms_.normalMatrix);
   if (normalize_) normal = Normalize(normal);
-  return LightVertex({p.x, p.y, p.z}, normal, diffuse, lighting_);
+  return LightVertex(position, normal, diffuse, lighting_);
 }
 
 }  // namespace swd3d
