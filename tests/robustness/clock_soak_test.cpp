@@ -2,6 +2,7 @@
 // frames and jumps ahead by hours or almost a whole turn of the counter. The caption must keep
 // its form, the angle its range, the frame count its meaning, and the loop must never sleep.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "tests/robustness/soak_world.h"
@@ -115,6 +116,22 @@ TEST(ClockSoak, MillionsOfStalledFramesThenOneStep) {
     EXPECT_EQ(FrameCount, 0);
     EXPECT_EQ(OrbitAngle, 0.05f);
   }
+}
+
+// Two billion stalled frames take too long to run, so the count starts at its limit: it wraps
+// like the platform's 32-bit integer instead of overflowing (the sanitizer run would stop here),
+// and the rate uses the wrapped count: (-2147483647 * 1000) mod 2^32 = 1000 frames in 16 ms.
+TEST(ClockSoak, FrameCountWrapsAtItsLimit) {
+  SoakWorld world;
+  TfrmD3D& window = world.CreateWindow();
+  world.services.tick = 5000;
+  window.FormActivate(&window);
+  FrameCount = std::numeric_limits<std::int32_t>::max();
+  EXPECT_FALSE(world.Idle());
+  EXPECT_EQ(FrameCount, std::numeric_limits<std::int32_t>::min());
+  world.services.tick += 16;
+  EXPECT_FALSE(world.Idle());
+  EXPECT_EQ(world.backend->Caption(), "FPS =  62.50");
 }
 
 }  // namespace
