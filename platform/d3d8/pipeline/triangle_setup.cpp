@@ -1,7 +1,6 @@
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/d3d8/pipeline/pixel_ops.h"
 
@@ -71,12 +70,13 @@ AttributePlane MakePlane(const PlaneBasis& basis, double a0, double a1, double a
   return plane;
 }
 
-// Clamped (NaN to the lower bound) before the conversion, which would be undefined otherwise.
+// Rounded half away from zero, and clamped first (NaN to the lower bound): the conversion of
+// anything out of range would be undefined.
 std::int64_t ToFixed(double v, double limit) {
   double clamped = v;
   if (!(clamped > -limit)) clamped = -limit;
   if (clamped > limit) clamped = limit;
-  return std::llround(clamped);
+  return static_cast<std::int64_t>(clamped + (clamped >= 0.0 ? 0.5 : -0.5));
 }
 
 DepthPlane MakeDepthPlane(const AttributePlane& z) {

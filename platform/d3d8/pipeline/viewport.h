@@ -41,8 +41,27 @@ struct ScreenPosition {
   float invW;  // 1 / w, for perspective-correct interpolation
 };
 
+// Snapped coordinates never pass this bound; geometry inside the guard band stays well within.
+constexpr float kMaxScreenCoordinate = 32768.0f;
+
+// Round half away from zero; NaN lands on the lower bound instead of reaching the conversion.
+template <typename T>
+std::int32_t SnapToSubpixel(T pixels) {
+  constexpr T kLimit = kMaxScreenCoordinate;
+  T v = pixels;
+  if (!(v > -kLimit)) v = -kLimit;
+  if (v > kLimit) v = kLimit;
+  const T scaled = v * static_cast<T>(kSubpixelScale);
+  return static_cast<std::int32_t>(scaled + (scaled >= 0 ? T(0.5) : T(-0.5)));
+}
+
 // Expects w >= kMinClipW; coordinates beyond the guard band are clamped, never wrapped.
-ScreenPosition ProjectToScreen(const Vec4& clip, const Viewport& viewport);
+inline ScreenPosition ProjectToScreen(const Vec4& clip, const Viewport& viewport) {
+  const float invW = 1.0f / clip.w;
+  const float x = (clip.x * invW + 1.0f) * viewport.halfWidth;
+  const float y = (1.0f - clip.y * invW) * viewport.halfHeight;
+  return {SnapToSubpixel(x), SnapToSubpixel(y), clip.z * invW, invW};
+}
 
 // The same for a vertex made by the clipper, which works in double.
 ScreenPosition ProjectToScreen(double x, double y, double z, double w, const Viewport& viewport);
