@@ -1,4 +1,6 @@
 // The device's geometry path: vertex buffers, the stream, the vertex layout and the draws.
+#include <new>
+
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/draw_range.h"
 #include "platform/d3d8/fvf.h"
@@ -81,7 +83,14 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const HRESULT checked = CheckDraw(type, startVertex, primitiveCount);
   if (FAILED(checked) || primitiveCount == 0) return checked;
   const VertexStream stream{stream_->Data(), streamStride_, vertexShader_};
-  pipeline_.Draw(CurrentDrawState(), stream, type, startVertex, primitiveCount, buffers_.Target());
+  // The pipeline's working memory grows with the draw; a caller hears of a failed growth as a
+  // result code, never as an exception across the interface.
+  try {
+    pipeline_.Draw(CurrentDrawState(), stream, type, startVertex, primitiveCount,
+                   buffers_.Target());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   ++drawsIssued_;
   return S_OK;
 }

@@ -1,9 +1,6 @@
 // The runtime's calls report running out of memory as a result code; nothing may throw out of
 // the device's interface. A child process with its address space capped turns the working
 // memory of a draw over a 4 GiB vertex buffer into an allocation failure without using it.
-//
-// Disabled until DrawPrimitive stops letting std::bad_alloc escape from its per-draw scratch
-// memory (the draw below dies with "terminate called after throwing std::bad_alloc").
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -43,7 +40,7 @@ bool IsOutOfMemory(HRESULT result) {
   std::_Exit(SUCCEEDED(drawn) || IsOutOfMemory(drawn) ? 0 : 5);
 }
 
-TEST(RuntimeLimits, DISABLED_DrawThatCannotGetMemoryReportsIt) {
+TEST(RuntimeLimits, DrawThatCannotGetMemoryReportsIt) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space cap leaves no room for the sanitizer's shadow memory";
 #elif defined(__has_feature)
