@@ -51,6 +51,18 @@ TEST_F(ClippingTest, TriangleCrossingNearPlaneKeepsOnlyItsVisiblePart) {
   EXPECT_EQ(target_.DepthAt(8, 0), 12288);  // 12287.8
 }
 
+// The polygon left by clipping starts at a vertex of its own making here; flat shading must
+// still take the colour of the triangle's first vertex.
+TEST_F(ClippingTest, FlatShadingKeepsTheFirstVertexColourAcrossClippedPieces) {
+  SetState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  DrawList({{-0.5f, -0.5f, 0.5f, 0xFF0000FFu}, {-1, 1, 1, 0xFFFF0000u}, {6, 2, 2, 0xFF00FF00u}});
+  const std::uint32_t blue = 0x0000FFu;
+  EXPECT_EQ(target_.ColorAt(8, 0), blue);
+  EXPECT_EQ(target_.ColorAt(12, 2), blue);
+  EXPECT_EQ(target_.ColorAt(15, 3), blue);
+  EXPECT_FALSE(target_.IsCovered(2, 8));
+}
+
 TEST_F(ClippingTest, TriangleBehindTheCameraDrawsNothing) {
   // Negative w: a naive division would flip it onto the screen.
   DrawList({{-1, 1, -1, kWhite},

@@ -166,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionalCase{"FromBehind", {0, 0.8660254f, -0.5f}, 0x000000u}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(LightingTest, LightsAddUpAndTheSumSaturates) {
+  // Head-on .4 plus .8 at 60 degrees (N.L = .5): .8, 204. A third light of 1 head-on then
+  // saturates every channel.
+  AddLight(DirectionalLight(0, 0, 1, Rgba(0.4f, 0.4f, 0.4f)));
+  AddLight(DirectionalLight(0, 0.8660254f, 0.5f, Rgba(0.8f, 0.8f, 0.8f)));
+  EXPECT_EQ(DrawQuad(0, 0, -1, 2, 5), 0xCCCCCCu);
+  AddLight(DirectionalLight(0, 0, 1, Rgba(1, 1, 1)));
+  EXPECT_EQ(DrawQuad(0, 0, -1, 2, 5), 0xFFFFFFu);
+}
+
 struct ScaledNormalCase {
   const char* name;
   bool normalize;

@@ -133,8 +133,8 @@ struct RowLanes {
   GroupValues high;  // pixels 4 to 7
 };
 
-// Coverage of a row narrower than a block (the edges are copied so the row's values can stay
-// in registers).
+// Coverage of a row narrower than a block. The edges are copied: were their address taken,
+// the row's values could no longer stay in registers.
 Coverage ClassifyShortRow(const TriangleSetup& t, const RowLanes& row, int count) {
   const std::int64_t first[3] = {row.edge[0], row.edge[1], row.edge[2]};
   return Classify(t.edges, first, count, 1);
@@ -208,7 +208,8 @@ template <bool kAllCovered>
   WriteGroupColors(t, row, 1, lanes::WidenMask(pass, 1), pixels);
 }
 
-// A row cut short by the triangle's bounds: pixel by pixel, so nothing past them is touched.
+// A row cut short by the right side of the target: pixel by pixel, so nothing past it is
+// touched.
 void ShadeShortRow(const TriangleSetup& t, const DepthRule& rule, const RowLanes& row, int count,
                    std::uint32_t* pixels, std::uint16_t* depths) {
   std::uint32_t colors[kBlockSize];
