@@ -58,7 +58,8 @@ class Pipeline {
   static bool SupportsFvf(DWORD fvf);
 
   // Draws `primitiveCount` triangles of `type` (list, strip or fan) starting at `startVertex`.
-  // The caller has checked that every vertex read lies inside the stream.
+  // The caller has checked that every vertex read lies inside the stream. Working memory grows
+  // to the largest draw seen; should that fail, std::bad_alloc leaves before any pixel is drawn.
   void Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
             UINT startVertex, UINT primitiveCount, const RenderTarget& target);
 

@@ -22,12 +22,12 @@ struct PipelineScratch {
   std::vector<PreparedLight> lights;
 };
 
+// Each vector grows on its own, so a failed growth leaves none of them believed larger than it
+// is.
 inline void PipelineScratch::PrepareFor(std::size_t vertexCount) {
-  if (vertices.size() < vertexCount) {
-    vertices.resize(vertexCount);
-    colors.resize(vertexCount);
-    colored.resize(vertexCount);
-  }
+  if (vertices.size() < vertexCount) vertices.resize(vertexCount);
+  if (colors.size() < vertexCount) colors.resize(vertexCount);
+  if (colored.size() < vertexCount) colored.resize(vertexCount);
   std::fill_n(colored.begin(), vertexCount, std::uint8_t{0});
 }
 
