@@ -6,13 +6,18 @@
 
 namespace perf {
 
-// Repetitions overwrite each other: the last one stands, aggregates are not used.
+// With repetitions the median stands; without, the one run. For either, accumulated time over
+// iterations is the time per iteration the console shows.
 void FrameSummary::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-    seconds_[run.run_name.function_name] =
-        run.real_accumulated_time / static_cast<double>(run.iterations);
+    if (run.error_occurred || run.iterations == 0) continue;
+    const std::string& name = run.run_name.function_name;
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.run_type == Run::RT_Aggregate && !median) continue;
+    if (!median && fromMedian_.count(name) != 0) continue;
+    seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    if (median) fromMedian_.insert(name);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@ class FrameSummary final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
 
-  // Prints what the runs allow; a figure whose benchmarks were filtered out is left out.
+  // Prints what the runs allow; a figure whose benchmarks were filtered out is left out. With
+  // repetitions, each benchmark's median is used.
   void PrintSummary() const;
 
  private:
   // Wall-clock seconds per iteration, by benchmark name.
   std::map<std::string, double> seconds_;
+  std::set<std::string> fromMedian_;
   bool Has(const std::string& name) const { return seconds_.count(name) != 0; }
   double Ms(const std::string& name) const { return seconds_.at(name) * 1e3; }
   void PrintAboveFloor() const;

@@ -1,7 +1,10 @@
 // How fast a 400 x 400 frame of 32-bit pixels reaches a real window, with nothing rendered:
 // the ceiling of the program's frame rate on this display. Presents as fast as it can for N
 // seconds (default 3, the one argument) through the window surface, then through a streaming
-// texture, each in a window of its own, the way the program's framework presents.
+// texture, each in a window of its own, the way the program's framework presents. The surface
+// is the display's own framebuffer, as the framework asks for: SDL's default under X is a
+// framebuffer drawn through a renderer, several times slower, and SDL settles which one once
+// per process, at the first window surface.
 //
 //   present_probe [seconds]
 #include <SDL.h>
@@ -84,16 +87,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: present_probe [seconds > 0]\n");
     return 2;
   }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;
   }
   std::printf("video driver: %s, frame %d x %d, 32-bit\n", SDL_GetCurrentVideoDriver(), kSize,
               kSize);
-  const bool surface = MeasureRate("surface", vcl::CreateSurfacePresenter, seconds) >= 0.0;
-  const bool texture = MeasureRate("texture", vcl::CreateTexturePresenter, seconds) >= 0.0;
-  if (!surface) std::printf("surface: cannot present (%s)\n", SDL_GetError());
-  if (!texture) std::printf("texture: cannot present (%s)\n", SDL_GetError());
+  struct Way {
+    const char* name;
+    MakePresenter make;
+  };
+  const Way ways[] = {{"surface", vcl::CreateSurfacePresenter},
+                      {"texture", vcl::CreateTexturePresenter}};
+  bool anyPresented = false;
+  for (const Way& way : ways) {
+    if (MeasureRate(way.name, way.make, seconds) >= 0.0) {
+      anyPresented = true;
+    } else {
+      std::printf("%-8s cannot present (%s)\n", way.name, SDL_GetError());
+    }
+  }
   SDL_Quit();
-  return surface || texture ? 0 : 1;
+  return anyPresented ? 0 : 1;
 }
