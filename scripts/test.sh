@@ -14,3 +14,5 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DLITROOM_SANITIZE=ON -DLITROOM_BUILD_BENCH=OFF
 cmake --build "$root/build-asan"
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "e2e|fuzz"
+# The real program in a real X server, checked for leaks on its way out.
+ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e\.leak$'
