@@ -2,6 +2,8 @@
 // X = (x/w + 1) * W/2, Y = (1 - y/w) * H/2, Z = z/w, with X and Y snapped to sub-pixels.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/matrix_math.h"
@@ -55,12 +57,38 @@ std::int32_t SnapToSubpixel(T pixels) {
   return static_cast<std::int32_t>(scaled + (scaled >= 0 ? T(0.5) : T(-0.5)));
 }
 
-// Expects w >= kMinClipW; coordinates beyond the guard band are clamped, never wrapped.
-inline ScreenPosition ProjectToScreen(const Vec4& clip, const Viewport& viewport) {
-  const float invW = 1.0f / clip.w;
-  const float x = (clip.x * invW + 1.0f) * viewport.halfWidth;
-  const float y = (1.0f - clip.y * invW) * viewport.halfHeight;
-  return {SnapToSubpixel(x), SnapToSubpixel(y), clip.z * invW, invW};
+// The viewport mapping in lanes (x, y, z, w): X = (x/w * 1 + 1) * W/2 and Y = (y/w * -1 + 1) * H/2,
+// which equal the forms above exactly (1 + -a is 1 - a).
+struct ViewportLanes {
+  __m128 flip;
+  __m128 scale;
+};
+
+inline ViewportLanes MakeViewportLanes(const Viewport& viewport) {
+  return {_mm_setr_ps(1.0f, -1.0f, 1.0f, 1.0f),
+          _mm_setr_ps(viewport.halfWidth, viewport.halfHeight, 1.0f, 1.0f)};
+}
+
+// SnapToSubpixel on the x and y lanes: max returns its second operand for NaN, and the sign
+// bit of the scaled value picks -0.5 or 0.5 (-0 takes -0.5, which truncates to 0 all the same).
+inline __m128i SnapLanesToSubpixel(__m128 pixels) {
+  const __m128 limit = _mm_set1_ps(kMaxScreenCoordinate);
+  const __m128 clamped = _mm_min_ps(_mm_max_ps(pixels, _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+  const __m128 scaled = _mm_mul_ps(clamped, _mm_set1_ps(static_cast<float>(kSubpixelScale)));
+  const __m128 sign = _mm_and_ps(scaled, _mm_set1_ps(-0.0f));
+  return _mm_cvttps_epi32(_mm_add_ps(scaled, _mm_or_ps(_mm_set1_ps(0.5f), sign)));
+}
+
+// `clip` holds (x, y, z, w) with w >= kMinClipW; coordinates beyond the guard band are clamped,
+// never wrapped.
+inline ScreenPosition ProjectToScreen(__m128 clip, const ViewportLanes& lanes) {
+  const __m128 invW = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(clip, clip, 0xFF));
+  const __m128 ndc = _mm_mul_ps(clip, invW);
+  const __m128 pixels =
+      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(ndc, lanes.flip), _mm_set1_ps(1.0f)), lanes.scale);
+  const __m128i snapped = SnapLanesToSubpixel(pixels);
+  return {_mm_cvtsi128_si32(snapped), _mm_cvtsi128_si32(_mm_shuffle_epi32(snapped, 1)),
+          _mm_cvtss_f32(_mm_shuffle_ps(ndc, ndc, 2)), _mm_cvtss_f32(invW)};
 }
 
 // The same for a vertex made by the clipper, which works in double.
