@@ -160,15 +160,36 @@ Coverage ClassifyRow(const TriangleLanes& tl, const RowLanes& row) {
   return full ? Coverage::kFull : Coverage::kPartial;
 }
 
-// Perspective-correct colours of one lane group: the channel planes divided by the 1/w plane.
-// Inlined by force: called once per lane group, it is the innermost step of the hot loop.
-[[gnu::always_inline]] inline lanes::U32x4 GroupColors(const TriangleSetup& t, const RowLanes& row,
-                                                       int group) {
-  if (t.constantColor) return lanes::Splat<lanes::U32x4>(t.color);
-  const GroupValues& v = row.Group(group);
-  const lanes::F32x4 w = 1.0f / v.q;
-  return lanes::PackRgb(lanes::ChannelFromScaled(v.r * w), lanes::ChannelFromScaled(v.g * w),
-                        lanes::ChannelFromScaled(v.b * w));
+// What a triangle's draw decides once for all its pixels, so that the row loop tests neither.
+enum class DepthMode { kOff, kLessEqualWrite, kAsRule };
+
+template <bool kConstantColor, DepthMode kDepth>
+struct Shading {
+  static constexpr bool constantColor = kConstantColor;
+  static constexpr DepthMode depth = kDepth;
+};
+
+// DepthRule::passMask of D3DCMP_LESSEQUAL: less (bit 0) or equal (bit 1).
+constexpr unsigned kLessEqualMask = 0b011;
+
+// Perspective-correct colours of a row's eight pixels: the channel planes divided by the 1/w
+// plane. Inlined by force: called once per row, it is the innermost step of the hot loop.
+template <bool kConstantColor>
+[[gnu::always_inline]] inline void RowColors(const TriangleSetup& t, const RowLanes& row,
+                                             lanes::U32x4 (&colors)[kGroups]) {
+  if constexpr (kConstantColor) {
+    colors[0] = colors[1] = lanes::Splat<lanes::U32x4>(t.color);
+  } else {
+    lanes::RowChannels channels;
+    for (int group = 0; group < kGroups; ++group) {
+      const GroupValues& v = row.Group(group);
+      const lanes::F32x4 w = 1.0f / v.q;
+      channels.r[group] = v.r * w;
+      channels.g[group] = v.g * w;
+      channels.b[group] = v.b * w;
+    }
+    lanes::PackRowRgb(channels, colors);
+  }
 }
 
 [[gnu::always_inline]] inline lanes::I32x4 GroupCoverage(const TriangleLanes& tl,
@@ -180,42 +201,68 @@ Coverage ClassifyRow(const TriangleLanes& tl, const RowLanes& row) {
                                row.edge[1] + e1[1], row.edge[2] + e2[0], row.edge[2] + e2[1]);
 }
 
-// The colours of one lane group, written where `pass` is set and kept elsewhere.
-[[gnu::always_inline]] inline void WriteGroupColors(const TriangleSetup& t, const RowLanes& row,
-                                                    int group, lanes::I32x4 pass,
-                                                    std::uint32_t* pixels) {
-  std::uint32_t* at = pixels + group * lanes::kLanes;
-  const lanes::U32x4 old = lanes::Load<lanes::U32x4>(at);
-  lanes::Store(at, pass ? GroupColors(t, row, group) : old);
+// Which of the row's pixels pass the depth test, writing the depth of those that do.
+template <DepthMode kDepth>
+[[gnu::always_inline]] inline lanes::I16x8 TestRowDepth(const DepthRule& rule,
+                                                        const TriangleLanes& tl,
+                                                        const RowLanes& row, lanes::I16x8 pass,
+                                                        std::uint16_t* depths) {
+  if constexpr (kDepth == DepthMode::kOff) {
+    return pass;
+  } else {
+    const lanes::I16x8 z = lanes::BiasedDepth(row.low.depth, row.high.depth);
+    const lanes::I16x8 stored = lanes::BiasStoredDepth(lanes::Load<lanes::U16x8>(depths));
+    if constexpr (kDepth == DepthMode::kLessEqualWrite) {
+      pass &= lanes::DepthPassLanes::PassesLessEqual(z, stored);
+    } else {
+      pass &= tl.depthPass.Passes(z, stored);
+    }
+    if (kDepth == DepthMode::kLessEqualWrite || rule.write)
+      lanes::Store(depths, lanes::UnbiasDepth(pass ? z : stored));
+    return pass;
+  }
 }
 
 // Eight pixels of a row inside the triangle's bounds: every lane reads and writes back its
-// pixel, keeping the old value where the pixel is not covered or fails the depth test.
-template <bool kAllCovered>
+// pixel, keeping the old value where the pixel is not covered or fails the depth test. Rows
+// where no pixel passes are left untouched, rows where all pass are written without reading.
+template <bool kAllCovered, typename S>
 [[gnu::always_inline]] inline void ShadeFullRow(const TriangleSetup& t, const DepthRule& rule,
                                                 const TriangleLanes& tl, const RowLanes& row,
                                                 std::uint32_t* pixels, std::uint16_t* depths) {
   lanes::I16x8 pass = lanes::Splat<lanes::I16x8>(std::int16_t{-1});
   if (!kAllCovered)
     pass = lanes::PackSaturated(GroupCoverage(tl, row, 0), GroupCoverage(tl, row, 1));
-  if (rule.test) {
-    const lanes::I16x8 z = lanes::BiasedDepth(row.low.depth, row.high.depth);
-    const lanes::I16x8 stored = lanes::BiasStoredDepth(lanes::Load<lanes::U16x8>(depths));
-    pass &= tl.depthPass.Passes(z, stored);
-    if (rule.write) lanes::Store(depths, lanes::UnbiasDepth(pass ? z : stored));
+  pass = TestRowDepth<S::depth>(rule, tl, row, pass, depths);
+  if (!lanes::AnyLane(pass)) return;
+  lanes::U32x4 colors[kGroups];
+  RowColors<S::constantColor>(t, row, colors);
+  if (lanes::AllLanes(pass)) {
+    lanes::Store(pixels, colors[0]);
+    lanes::Store(pixels + lanes::kLanes, colors[1]);
+    return;
   }
-  WriteGroupColors(t, row, 0, lanes::WidenMask(pass, 0), pixels);
-  WriteGroupColors(t, row, 1, lanes::WidenMask(pass, 1), pixels);
+  for (int group = 0; group < kGroups; ++group) {
+    std::uint32_t* at = pixels + group * lanes::kLanes;
+    const lanes::U32x4 old = lanes::Load<lanes::U32x4>(at);
+    lanes::Store(at, lanes::WidenMask(pass, group) ? colors[group] : old);
+  }
 }
 
 // A row cut short by the right side of the target: pixel by pixel, so nothing past it is
 // touched.
 void ShadeShortRow(const TriangleSetup& t, const DepthRule& rule, const RowLanes& row, int count,
                    std::uint32_t* pixels, std::uint16_t* depths) {
+  lanes::U32x4 colorLanes[kGroups];
+  if (t.constantColor) {
+    RowColors<true>(t, row, colorLanes);
+  } else {
+    RowColors<false>(t, row, colorLanes);
+  }
   std::uint32_t colors[kBlockSize];
   std::uint32_t fixedDepth[kBlockSize];
   for (int group = 0; group < kGroups; ++group) {
-    lanes::Store(colors + group * lanes::kLanes, GroupColors(t, row, group));
+    lanes::Store(colors + group * lanes::kLanes, colorLanes[group]);
     lanes::Store(fixedDepth + group * lanes::kLanes, row.Group(group).depth);
   }
   for (int k = 0; k < count; ++k) {
@@ -253,6 +300,7 @@ struct BlockRows {
 };
 
 // Eight pixels wide, row by row in lanes.
+template <typename S>
 void ShadeWideBlock(const TriangleSetup& t, const DepthRule& rule, const TriangleLanes& tl,
                     const RenderTarget& target, int i0, int j0, int j1, Coverage block) {
   BlockRows rows(target, rule, i0, j0);
@@ -260,9 +308,9 @@ void ShadeWideBlock(const TriangleSetup& t, const DepthRule& rule, const Triangl
   for (int j = j0; j <= j1; ++j, row.StepDown(tl), rows.StepDown()) {
     const Coverage coverage = block == Coverage::kFull ? block : ClassifyRow(tl, row);
     if (coverage == Coverage::kFull) {
-      ShadeFullRow<true>(t, rule, tl, row, rows.pixels, rows.depths);
+      ShadeFullRow<true, S>(t, rule, tl, row, rows.pixels, rows.depths);
     } else if (coverage == Coverage::kPartial) {
-      ShadeFullRow<false>(t, rule, tl, row, rows.pixels, rows.depths);
+      ShadeFullRow<false, S>(t, rule, tl, row, rows.pixels, rows.depths);
     }
   }
 }
@@ -280,10 +328,9 @@ void ShadeNarrowBlock(const TriangleSetup& t, const DepthRule& rule, const Trian
   }
 }
 
-}  // namespace
-
-void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target) {
-  const TriangleLanes tl(t, depth);
+template <typename S>
+void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
+                const RenderTarget& target) {
   for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
     for (int i0 = t.minX; i0 <= t.maxX; i0 += kBlockSize) {
@@ -297,15 +344,38 @@ void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const Rende
                                     : Classify(t.edges, corner, width, height);
       if (coverage == Coverage::kNone) continue;
       if (width == kBlockSize) {
-        ShadeWideBlock(t, depth, tl, target, i0, j0, j1, coverage);
+        ShadeWideBlock<S>(t, depth, tl, target, i0, j0, j1, coverage);
       } else if (i0 + kBlockSize <= target.width) {
         // Pixels past the bounds are outside the triangle, so the lanes that reach them
         // only rewrite what is there; the block is still tested row by row.
-        ShadeWideBlock(t, depth, tl, target, i0, j0, j1, Coverage::kPartial);
+        ShadeWideBlock<S>(t, depth, tl, target, i0, j0, j1, Coverage::kPartial);
       } else {
         ShadeNarrowBlock(t, depth, tl, target, i0, j0, i1, j1);
       }
     }
+  }
+}
+
+template <bool kConstantColor>
+void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
+                         const RenderTarget& target) {
+  if (!depth.test) {
+    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, target);
+  } else if (depth.write && depth.passMask == kLessEqualMask) {
+    WalkBlocks<Shading<kConstantColor, DepthMode::kLessEqualWrite>>(t, depth, tl, target);
+  } else {
+    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, target);
+  }
+}
+
+}  // namespace
+
+void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target) {
+  const TriangleLanes tl(t, depth);
+  if (t.constantColor) {
+    WalkBlocksWithDepth<true>(t, depth, tl, target);
+  } else {
+    WalkBlocksWithDepth<false>(t, depth, tl, target);
   }
 }
 

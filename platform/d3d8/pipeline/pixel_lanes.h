@@ -71,6 +71,60 @@ inline U32x4 PackRgb(I32x4 r, I32x4 g, I32x4 b) {
   return std::bit_cast<U32x4>(r) << 16 | std::bit_cast<U32x4>(g) << 8 | std::bit_cast<U32x4>(b);
 }
 
+// The scaled channels of a row's two lane groups, as ChannelFromScaled turns them into pixels.
+struct RowChannels {
+  F32x4 r[2], g[2], b[2];
+};
+
+#if defined(__SSE2__)
+// ChannelFromScaled before its clamp to 0: min(255, x) keeps NaN (minps returns its second
+// operand then), and truncation sends NaN, anything below zero and anything too large for
+// int32 to zero or below, which the saturating packs turn into 0.
+inline __m128i RoundedBelow256(F32x4 scaled) {
+  return _mm_cvttps_epi32(_mm_min_ps(Splat<F32x4>(255.0f), scaled) + 0.5f);
+}
+
+// Both groups' channels into eight 0x00RRGGBB pixels. Saturating packs clamp each channel to
+// a byte; interleaving the bytes then puts blue, green, red and a zero byte into each pixel.
+inline void PackRowRgb(const RowChannels& c, U32x4 (&pixels)[2]) {
+  const __m128i r16 = _mm_packs_epi32(RoundedBelow256(c.r[0]), RoundedBelow256(c.r[1]));
+  const __m128i g16 = _mm_packs_epi32(RoundedBelow256(c.g[0]), RoundedBelow256(c.g[1]));
+  const __m128i b16 = _mm_packs_epi32(RoundedBelow256(c.b[0]), RoundedBelow256(c.b[1]));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i blueGreen =
+      _mm_unpacklo_epi8(_mm_packus_epi16(b16, zero), _mm_packus_epi16(g16, zero));
+  const __m128i redZero = _mm_unpacklo_epi8(_mm_packus_epi16(r16, zero), zero);
+  pixels[0] = std::bit_cast<U32x4>(_mm_unpacklo_epi16(blueGreen, redZero));
+  pixels[1] = std::bit_cast<U32x4>(_mm_unpackhi_epi16(blueGreen, redZero));
+}
+#else
+inline void PackRowRgb(const RowChannels& c, U32x4 (&pixels)[2]) {
+  for (int group = 0; group < 2; ++group) {
+    pixels[group] = PackRgb(ChannelFromScaled(c.r[group]), ChannelFromScaled(c.g[group]),
+                            ChannelFromScaled(c.b[group]));
+  }
+}
+#endif
+
+// Whether any lane, or every lane, of an eight-lane mask is set.
+inline bool AnyLane(I16x8 mask) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) != 0;
+#else
+  const auto halves = std::bit_cast<U64x2>(mask);
+  return (halves[0] | halves[1]) != 0;
+#endif
+}
+
+inline bool AllLanes(I16x8 mask) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) == 0xFFFF;
+#else
+  const auto halves = std::bit_cast<U64x2>(mask);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+#endif
+}
+
 // Whether each of four pixels lies inside all three edges, from the edges' values at the
 // pixels (two pixels per 64-bit lane pair): inside when no value has its sign bit set.
 inline I32x4 InsideAllEdges(I64x2 e0Low, I64x2 e0High, I64x2 e1Low, I64x2 e1High, I64x2 e2Low,
@@ -139,6 +193,9 @@ struct DepthPassLanes {
     return ((incoming < stored) & less) | ((incoming == stored) & equal) |
            ((incoming > stored) & greater);
   }
+
+  // The usual rule, D3DCMP_LESSEQUAL, in one comparison.
+  static I16x8 PassesLessEqual(I16x8 incoming, I16x8 stored) { return ~(incoming > stored); }
 
   I16x8 less, equal, greater;
 
