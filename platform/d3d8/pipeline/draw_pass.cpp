@@ -38,26 +38,52 @@ DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT star
 }
 
 void DrawPass::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount) {
-  for (UINT k = 0; k < primitiveCount; ++k) DrawTriangle(AssembleTriangle(type, k));
+  std::size_t wantedCount = 0;
+  const std::size_t keptCount = KeepVisibleTriangles(type, primitiveCount, wantedCount);
+  colorer_.ColorVertices(scratch_.wanted.data(), wantedCount, startVertex_, scratch_.colors.data());
+  for (std::size_t k = 0; k < keptCount; ++k) DrawKept(scratch_.kept[k]);
 }
 
-void DrawPass::DrawTriangle(const TriangleIndices& triangle) {
-  const TransformedVertex& a = scratch_.vertices[triangle.v[0]];
-  const TransformedVertex& b = scratch_.vertices[triangle.v[1]];
-  const TransformedVertex& c = scratch_.vertices[triangle.v[2]];
-  const std::uint32_t any = a.clipCode | b.clipCode | c.clipCode;
-  if ((any & kClipNonFinite) != 0 || (a.clipCode & b.clipCode & c.clipCode) != 0) return;
-  if (any != 0) {
-    DrawClipped(triangle, any);
+// Rejected and culled before any vertex is lit or any plane is set up.
+std::size_t DrawPass::KeepVisibleTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount,
+                                           std::size_t& wantedCount) {
+  const TransformedVertex* vertices = scratch_.vertices.data();
+  std::uint8_t* colored = scratch_.colored.data();
+  UINT* wanted = scratch_.wanted.data();
+  KeptTriangle* kept = scratch_.kept.data();
+  std::size_t keptCount = 0;
+  for (UINT k = 0; k < primitiveCount; ++k) {
+    const TriangleIndices triangle = AssembleTriangle(type, k);
+    const TransformedVertex& a = vertices[triangle.v[0]];
+    const TransformedVertex& b = vertices[triangle.v[1]];
+    const TransformedVertex& c = vertices[triangle.v[2]];
+    const std::uint32_t any = a.clipCode | b.clipCode | c.clipCode;
+    if ((any & kClipNonFinite) != 0 || (a.clipCode & b.clipCode & c.clipCode) != 0) continue;
+    std::int64_t area = 0;
+    if (any == 0) {
+      area = SignedArea2(a.screen, b.screen, c.screen);
+      if (IsCulled(area, settings_.cull)) continue;
+    }
+    kept[keptCount++] = {triangle, area, any};
+    for (const UINT index : triangle.v) {
+      if (colored[index] != 0) continue;
+      colored[index] = 1;
+      wanted[wantedCount++] = index;
+    }
+  }
+  return keptCount;
+}
+
+void DrawPass::DrawKept(const KeptTriangle& kept) {
+  const TriangleIndices& triangle = kept.triangle;
+  if (kept.clipPlanes != 0) {
+    DrawClipped(triangle, kept.clipPlanes);
     return;
   }
-  // Culled before any vertex is lit or any plane is set up.
-  const std::int64_t area = SignedArea2(a.screen, b.screen, c.screen);
-  if (IsCulled(area, settings_.cull)) return;
   const ScreenVertex vertices[3] = {ToScreen(triangle.v[0]), ToScreen(triangle.v[1]),
                                     ToScreen(triangle.v[2])};
   const float flat[3] = {vertices[0].r, vertices[0].g, vertices[0].b};
-  Rasterize(vertices, area, settings_.flatShading ? flat : nullptr);
+  Rasterize(vertices, kept.signedArea2, settings_.flatShading ? flat : nullptr);
 }
 
 void DrawPass::DrawClipped(const TriangleIndices& triangle, std::uint32_t planes) {
@@ -98,21 +124,13 @@ void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedA
   }
 }
 
-const D3DCOLORVALUE& DrawPass::ColorOf(UINT index) {
-  if (scratch_.colored[index] == 0) {
-    scratch_.colors[index] = colorer_.ColorOf(startVertex_ + index);
-    scratch_.colored[index] = 1;
-  }
-  return scratch_.colors[index];
-}
-
-ScreenVertex DrawPass::ToScreen(UINT index) {
+ScreenVertex DrawPass::ToScreen(UINT index) const {
   const D3DCOLORVALUE& color = ColorOf(index);
   return {scratch_.vertices[index].screen, color.r, color.g, color.b};
 }
 
 // A corner that survived clipping untouched keeps the very position its neighbours use.
-ScreenVertex DrawPass::ToScreen(const ClipVertex& v) {
+ScreenVertex DrawPass::ToScreen(const ClipVertex& v) const {
   if (v.source >= 0 && scratch_.vertices[v.source].clipCode == 0) {
     return ToScreen(static_cast<UINT>(v.source));
   }

@@ -1,5 +1,7 @@
-// One draw from vertices to pixels: per-draw setup, then primitive assembly and, per triangle,
-// trivial rejection, clipping, culling, lazy vertex colouring, setup and rasterization.
+// One draw from vertices to pixels: per-draw setup; primitive assembly with trivial rejection
+// and culling of every triangle; colouring (lighting) of just the vertices of the triangles
+// kept, four at a time; then, per kept triangle in draw order, clipping, setup and
+// rasterization.
 #pragma once
 
 #include <cstddef>
@@ -28,14 +30,16 @@ class DrawPass {
   void DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
  private:
-  void DrawTriangle(const TriangleIndices& triangle);
+  // Returns how many triangles were kept in scratch_.kept; their vertices are in scratch_.wanted.
+  std::size_t KeepVisibleTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount,
+                                   std::size_t& wantedCount);
+  void DrawKept(const KeptTriangle& kept);
   void DrawClipped(const TriangleIndices& triangle, std::uint32_t planes);
   void Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
                  const float* flatColor);
-  // Colour of the draw's vertex `index` (relative to the first), worked out once when needed.
-  const D3DCOLORVALUE& ColorOf(UINT index);
-  ScreenVertex ToScreen(UINT index);
-  ScreenVertex ToScreen(const ClipVertex& v);
+  const D3DCOLORVALUE& ColorOf(UINT index) const { return scratch_.colors[index]; }
+  ScreenVertex ToScreen(UINT index) const;
+  ScreenVertex ToScreen(const ClipVertex& v) const;
 
   const RenderTarget& target_;
   RasterMode mode_;

@@ -9,16 +9,6 @@ namespace {
 // Keeps 1 / attenuation finite when all three factors are zero.
 constexpr float kMinAttenuationDenominator = 1e-30f;
 
-struct Rgb {
-  float r, g, b;
-};
-
-void AddScaled(Rgb& sum, const D3DCOLORVALUE& c, float s) {
-  sum.r += c.r * s;
-  sum.g += c.g * s;
-  sum.b += c.b * s;
-}
-
 PreparedLight PrepareLight(const D3DLIGHT8& light, const Mat4& view) {
   PreparedLight p{};
   p.type = light.Type;
@@ -49,24 +39,95 @@ float SpotFactor(const PreparedLight& light, const Vec3& toLight) {
   return light.falloff == 1.0f ? t : std::pow(t, light.falloff);
 }
 
+struct RgbLanes {
+  __m128 r, g, b;
+};
+
+Vec3Lanes Broadcast(const Vec3& v) {
+  return {_mm_set1_ps(v.x), _mm_set1_ps(v.y), _mm_set1_ps(v.z)};
+}
+
+ColorLanes Broadcast(const D3DCOLORVALUE& c) {
+  return {_mm_set1_ps(c.r), _mm_set1_ps(c.g), _mm_set1_ps(c.b), _mm_set1_ps(c.a)};
+}
+
+__m128 DotLanes(const Vec3Lanes& a, const Vec3Lanes& b) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
+}
+
+Vec3Lanes ScaleLanes(const Vec3Lanes& v, __m128 s) {
+  return {_mm_mul_ps(v.x, s), _mm_mul_ps(v.y, s), _mm_mul_ps(v.z, s)};
+}
+
+Vec3Lanes MaskLanes(const Vec3Lanes& v, __m128 mask) {
+  return {_mm_and_ps(v.x, mask), _mm_and_ps(v.y, mask), _mm_and_ps(v.z, mask)};
+}
+
+// Adds c * s only in the lanes of `mask`; other lanes keep their sum untouched, as a vertex that
+// a light does not reach adds nothing rather than a zero that might be NaN.
+void AddScaled(RgbLanes& sum, const D3DCOLORVALUE& c, __m128 s, __m128 mask) {
+  sum.r = _mm_add_ps(sum.r, _mm_and_ps(mask, _mm_mul_ps(_mm_set1_ps(c.r), s)));
+  sum.g = _mm_add_ps(sum.g, _mm_and_ps(mask, _mm_mul_ps(_mm_set1_ps(c.g), s)));
+  sum.b = _mm_add_ps(sum.b, _mm_and_ps(mask, _mm_mul_ps(_mm_set1_ps(c.b), s)));
+}
+
+// Spot lights are rare; their falloff (a power) is worked one lane at a time.
+__m128 SpotFactorLanes(const PreparedLight& light, const Vec3Lanes& toLight) {
+  alignas(16) float x[4], y[4], z[4], factor[4];
+  _mm_store_ps(x, toLight.x);
+  _mm_store_ps(y, toLight.y);
+  _mm_store_ps(z, toLight.z);
+  for (int k = 0; k < 4; ++k) factor[k] = SpotFactor(light, {x[k], y[k], z[k]});
+  return _mm_load_ps(factor);
+}
+
+// Direction to a positional light and its strength, 1 / (a0 + a1 d + a2 d^2) (times the spot
+// factor); `reached` is cleared in lanes beyond the light's range.
+__m128 PositionalStrength(const PreparedLight& light, const Vec3Lanes& position, Vec3Lanes& toLight,
+                          __m128& reached) {
+  const Vec3Lanes lightPosition = Broadcast(light.position);
+  const Vec3Lanes offset = {_mm_sub_ps(lightPosition.x, position.x),
+                            _mm_sub_ps(lightPosition.y, position.y),
+                            _mm_sub_ps(lightPosition.z, position.z)};
+  const __m128 distance = _mm_sqrt_ps(DotLanes(offset, offset));
+  reached = _mm_cmpngt_ps(distance, _mm_set1_ps(light.range));
+  const __m128 away = _mm_cmpgt_ps(distance, _mm_setzero_ps());
+  toLight = MaskLanes(ScaleLanes(offset, _mm_div_ps(_mm_set1_ps(1.0f), distance)), away);
+  const __m128 denominator =
+      _mm_add_ps(_mm_add_ps(_mm_set1_ps(light.attenuation0),
+                            _mm_mul_ps(_mm_set1_ps(light.attenuation1), distance)),
+                 _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(light.attenuation2), distance), distance));
+  // max returns its second operand for NaN, so a NaN denominator stays NaN as std::max keeps it.
+  const __m128 floor = _mm_set1_ps(kMinAttenuationDenominator);
+  __m128 strength = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(floor, denominator));
+  if (light.type == D3DLIGHT_SPOT) strength = _mm_mul_ps(strength, SpotFactorLanes(light, toLight));
+  return strength;
+}
+
 // Adds one light's ambient and diffuse share; a positional light beyond its range adds nothing.
-void AccumulateLight(const PreparedLight& light, const Vec3& position, const Vec3& normal,
-                     Rgb& ambient, Rgb& diffuse) {
-  Vec3 toLight = light.toLight;
-  float strength = 1.0f;
+void AccumulateLight(const PreparedLight& light, const Vec3Lanes& position, const Vec3Lanes& normal,
+                     RgbLanes& ambient, RgbLanes& diffuse) {
+  Vec3Lanes toLight = Broadcast(light.toLight);
+  __m128 strength = _mm_set1_ps(1.0f);
+  __m128 reached = _mm_castsi128_ps(_mm_set1_epi32(-1));
   if (light.type != D3DLIGHT_DIRECTIONAL) {
-    const Vec3 offset = Subtract(light.position, position);
-    const float distance = std::sqrt(Dot(offset, offset));
-    if (distance > light.range) return;
-    toLight = distance > 0.0f ? Scale(offset, 1.0f / distance) : Vec3{0.0f, 0.0f, 0.0f};
-    const float denominator = light.attenuation0 + light.attenuation1 * distance +
-                              light.attenuation2 * distance * distance;
-    strength = 1.0f / std::max(denominator, kMinAttenuationDenominator);
-    if (light.type == D3DLIGHT_SPOT) strength *= SpotFactor(light, toLight);
+    strength = PositionalStrength(light, position, toLight, reached);
   }
-  AddScaled(ambient, light.ambient, strength);
-  const float facing = Dot(normal, toLight);
-  if (facing > 0.0f) AddScaled(diffuse, light.diffuse, facing * strength);
+  AddScaled(ambient, light.ambient, strength, reached);
+  const __m128 facing = DotLanes(normal, toLight);
+  const __m128 lit = _mm_and_ps(reached, _mm_cmpgt_ps(facing, _mm_setzero_ps()));
+  AddScaled(diffuse, light.diffuse, _mm_mul_ps(facing, strength), lit);
+}
+
+// Clamps to [0, 1]; max returns its second operand for NaN, so NaN becomes 0 (as Saturate).
+__m128 SaturateLanes(__m128 c) {
+  return _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+}
+
+__m128 Combine(__m128 emissive, __m128 ambientMaterial, __m128 ambient, __m128 diffuseMaterial,
+               __m128 diffuse) {
+  return SaturateLanes(_mm_add_ps(_mm_add_ps(emissive, _mm_mul_ps(ambientMaterial, ambient)),
+                                  _mm_mul_ps(diffuseMaterial, diffuse)));
 }
 
 }  // namespace
@@ -99,20 +160,21 @@ LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& se
   return setup;
 }
 
-D3DCOLORVALUE LightVertex(const Vec3& position, const Vec3& normal,
-                          const D3DCOLORVALUE& vertexDiffuse, const LightingSetup& setup) {
+ColorLanes LightVertices(const Vec3Lanes& position, const Vec3Lanes& normal,
+                         const ColorLanes& vertexDiffuse, const LightingSetup& setup) {
   const D3DMATERIAL8& m = setup.material;
-  const D3DCOLORVALUE& md = setup.diffuseFromVertex ? vertexDiffuse : m.Diffuse;
-  const D3DCOLORVALUE& ma = setup.ambientFromVertex ? vertexDiffuse : m.Ambient;
-  const D3DCOLORVALUE& me = setup.emissiveFromVertex ? vertexDiffuse : m.Emissive;
-  Rgb ambient{setup.globalAmbient.r, setup.globalAmbient.g, setup.globalAmbient.b};
-  Rgb diffuse{0.0f, 0.0f, 0.0f};
+  const ColorLanes md = setup.diffuseFromVertex ? vertexDiffuse : Broadcast(m.Diffuse);
+  const ColorLanes ma = setup.ambientFromVertex ? vertexDiffuse : Broadcast(m.Ambient);
+  const ColorLanes me = setup.emissiveFromVertex ? vertexDiffuse : Broadcast(m.Emissive);
+  RgbLanes ambient{_mm_set1_ps(setup.globalAmbient.r), _mm_set1_ps(setup.globalAmbient.g),
+                   _mm_set1_ps(setup.globalAmbient.b)};
+  RgbLanes diffuse{_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
   for (std::size_t i = 0; i < setup.lightCount; ++i) {
     AccumulateLight(setup.lights[i], position, normal, ambient, diffuse);
   }
-  return {Saturate(me.r + ma.r * ambient.r + md.r * diffuse.r),
-          Saturate(me.g + ma.g * ambient.g + md.g * diffuse.g),
-          Saturate(me.b + ma.b * ambient.b + md.b * diffuse.b), Saturate(md.a)};
+  return {Combine(me.r, ma.r, ambient.r, md.r, diffuse.r),
+          Combine(me.g, ma.g, ambient.g, md.g, diffuse.g),
+          Combine(me.b, ma.b, ambient.b, md.b, diffuse.b), SaturateLanes(md.a)};
 }
 
 }  // namespace swd3d

@@ -4,6 +4,8 @@
 // not added (it is off unless D3DRS_SPECULARENABLE asks for it).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -48,13 +50,18 @@ void PrepareLights(const DrawState& state, const Mat4& view, std::vector<Prepare
 LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& settings,
                                 bool vertexHasDiffuse, const std::vector<PreparedLight>& lights);
 
-// `position` and `normal` in camera space; `vertexDiffuse` is used only where the setup says so.
-D3DCOLORVALUE LightVertex(const Vec3& position, const Vec3& normal,
-                          const D3DCOLORVALUE& vertexDiffuse, const LightingSetup& setup);
+// Four vertices side by side, one per lane, so that each light is worked for all four at once.
+struct Vec3Lanes {
+  __m128 x, y, z;
+};
 
-// Clamps to [0, 1]; NaN becomes 0 so that nothing undefined reaches an integer conversion.
-inline float Saturate(float c) {
-  return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
-}
+struct ColorLanes {
+  __m128 r, g, b, a;
+};
+
+// `position` and `normal` in camera space; `vertexDiffuse` is used only where the setup says so.
+// Each lane is one vertex, worked through the equation in a fixed order of operations.
+ColorLanes LightVertices(const Vec3Lanes& position, const Vec3Lanes& normal,
+                         const ColorLanes& vertexDiffuse, const LightingSetup& setup);
 
 }  // namespace swd3d

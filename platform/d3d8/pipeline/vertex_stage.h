@@ -39,10 +39,16 @@ class VertexColorer {
   VertexColorer(const VertexReader& reader, const TransformSetup& transforms,
                 const RenderSettings& settings, const LightingSetup& lighting);
 
-  // The colour of stream vertex `index`: lit when lighting is on, else its diffuse colour.
-  D3DCOLORVALUE ColorOf(UINT index) const;
+  // Colours of the draw's vertices `indices[0 .. count - 1]` (relative to stream vertex
+  // `first`) into colors[index]: lit when lighting is on, else their diffuse colour.
+  void ColorVertices(const UINT* indices, std::size_t count, UINT first,
+                     D3DCOLORVALUE* colors) const;
 
  private:
+  D3DCOLORVALUE DiffuseOf(UINT index) const;
+  // Up to four vertices, lit side by side.
+  void LightFour(const UINT* indices, std::size_t count, UINT first, D3DCOLORVALUE* colors) const;
+
   const VertexReader& reader_;
   const TransformSetup& transforms_;
   const LightingSetup& lighting_;
