@@ -51,7 +51,8 @@ TEST(SeedCorpus, CommittedFilesAreTheCurrentSeeds) {
   }
 }
 
-// Inputs of past findings, one file each, named after what they found.
+// Inputs of past findings, one file each, named after what they found. So far the only one was
+// the decoder's own: a device made with no focus window but a device window.
 TEST(FuzzFindings, EveryPastFindingReplaysClean) {
   if (!fs::exists(FUZZ_FINDINGS_DIR)) GTEST_SKIP() << "no findings recorded";
   for (const fs::directory_entry& entry : fs::directory_iterator(FUZZ_FINDINGS_DIR)) {
