@@ -2,9 +2,9 @@
 // frames never allocate.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d8/pipeline/lighting.h"
@@ -41,7 +41,7 @@ inline void PipelineScratch::PrepareFor(std::size_t vertexCount) {
   if (colored.size() < vertexCount) colored.resize(vertexCount);
   if (wanted.size() < vertexCount) wanted.resize(vertexCount);
   if (kept.size() < vertexCount) kept.resize(vertexCount);
-  std::fill_n(colored.begin(), vertexCount, std::uint8_t{0});
+  std::memset(colored.data(), 0, vertexCount);
 }
 
 }  // namespace swd3d

@@ -108,22 +108,6 @@ void SetupColorPlanes(const ScreenVertex (&v)[3], const PlaneBasis& basis, Trian
 
 }  // namespace
 
-std::int64_t SignedArea2(const ScreenPosition& v0, const ScreenPosition& v1,
-                         const ScreenPosition& v2) {
-  const std::int64_t dx1 = std::int64_t{v1.x} - v0.x;
-  const std::int64_t dy1 = std::int64_t{v1.y} - v0.y;
-  const std::int64_t dx2 = std::int64_t{v2.x} - v0.x;
-  const std::int64_t dy2 = std::int64_t{v2.y} - v0.y;
-  return dx1 * dy2 - dy1 * dx2;
-}
-
-bool IsCulled(std::int64_t signedArea2, D3DCULL cull) {
-  if (signedArea2 == 0) return true;
-  if (cull == D3DCULL_CCW) return signedArea2 < 0;
-  if (cull == D3DCULL_CW) return signedArea2 > 0;
-  return false;
-}
-
 bool SetupTriangle(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
                    const float* flatColor, int width, int height, TriangleSetup& out) {
   // Counter-clockwise triangles that are drawn are turned round; the first vertex stays first.

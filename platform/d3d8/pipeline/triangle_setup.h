@@ -16,11 +16,22 @@ struct ScreenVertex {
 
 // Twice the signed area in sub-pixel units; positive when the vertices run clockwise on the
 // screen (y grows downwards).
-std::int64_t SignedArea2(const ScreenPosition& v0, const ScreenPosition& v1,
-                         const ScreenPosition& v2);
+inline std::int64_t SignedArea2(const ScreenPosition& v0, const ScreenPosition& v1,
+                                const ScreenPosition& v2) {
+  const std::int64_t dx1 = std::int64_t{v1.x} - v0.x;
+  const std::int64_t dy1 = std::int64_t{v1.y} - v0.y;
+  const std::int64_t dx2 = std::int64_t{v2.x} - v0.x;
+  const std::int64_t dy2 = std::int64_t{v2.y} - v0.y;
+  return dx1 * dy2 - dy1 * dx2;
+}
 
 // Degenerate triangles are always dropped; otherwise by D3DRS_CULLMODE.
-bool IsCulled(std::int64_t signedArea2, D3DCULL cull);
+inline bool IsCulled(std::int64_t signedArea2, D3DCULL cull) {
+  if (signedArea2 == 0) return true;
+  if (cull == D3DCULL_CCW) return signedArea2 < 0;
+  if (cull == D3DCULL_CW) return signedArea2 > 0;
+  return false;
+}
 
 // Value at pixel (i, j), whose sample point is (i, j) itself: a * i + b * j + c. The pixel is
 // inside when all three values are >= 0; edges that are not top or left edges carry a bias of

@@ -2,6 +2,9 @@
 // Supported layouts are a position, optionally followed by a normal and then a diffuse colour.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "device/d3d8types.h"
 #include "platform/d3d8/pipeline/matrix_math.h"
 
@@ -16,13 +19,31 @@ class VertexReader {
   bool HasNormal() const { return hasNormal_; }
   bool HasDiffuse() const { return hasDiffuse_; }
 
-  Vec3 Position(UINT index) const;
+  Vec3 Position(UINT index) const { return ReadVec3(At(index)); }
   // The zero vector when the layout has no normal.
-  Vec3 Normal(UINT index) const;
+  Vec3 Normal(UINT index) const {
+    return hasNormal_ ? ReadVec3(At(index) + kPositionBytes) : Vec3{0.0f, 0.0f, 0.0f};
+  }
   // Opaque white when the layout has no diffuse colour.
-  D3DCOLOR Diffuse(UINT index) const;
+  D3DCOLOR Diffuse(UINT index) const {
+    if (!hasDiffuse_) return kOpaqueWhite;
+    D3DCOLOR color;
+    std::memcpy(&color, At(index) + diffuseOffset_, sizeof color);
+    return color;
+  }
 
  private:
+  static constexpr UINT kPositionBytes = 12;
+  static constexpr UINT kNormalBytes = 12;
+  static constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
+
+  // Vertex data has no alignment promise, so fields are copied out rather than cast.
+  static Vec3 ReadVec3(const BYTE* bytes) {
+    Vec3 v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+  }
+
   const BYTE* At(UINT index) const { return first_ + static_cast<std::size_t>(index) * stride_; }
 
   const BYTE* first_;
