@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/d3d8/pipeline/pixel_lanes.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
+#if defined(__x86_64__)
+#include "platform/d3d8/pipeline/wide_block_avx2.h"
+#endif
 
 namespace swd3d {
 namespace {
@@ -328,9 +332,34 @@ void ShadeNarrowBlock(const TriangleSetup& t, const DepthRule& rule, const Trian
   }
 }
 
+#if defined(__x86_64__)
+// Wide blocks go to the AVX2 shader where the processor has it, unless LITROOM_RASTER_SSE2 is
+// set (so that the two-group rows can still be checked on such a processor).
+bool UseAvx2Rows() {
+  static const bool use =
+      __builtin_cpu_supports("avx2") != 0 && std::getenv("LITROOM_RASTER_SSE2") == nullptr;
+  return use;
+}
+#else
+struct WideBlockSteps {};
+#endif
+
+template <typename S>
+void ShadeWideBlockOn(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
+                      const WideBlockSteps* avx2, const RenderTarget& target, int i0, int j0,
+                      int j1, Coverage block) {
+#if defined(__x86_64__)
+  if (avx2 != nullptr) {
+    ShadeWideBlockAvx2(t, depth, *avx2, target, i0, j0, j1, block == Coverage::kFull);
+    return;
+  }
+#endif
+  ShadeWideBlock<S>(t, depth, tl, target, i0, j0, j1, block);
+}
+
 template <typename S>
 void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
-                const RenderTarget& target) {
+                const WideBlockSteps* avx2, const RenderTarget& target) {
   for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
     for (int i0 = t.minX; i0 <= t.maxX; i0 += kBlockSize) {
@@ -344,11 +373,11 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLa
                                     : Classify(t.edges, corner, width, height);
       if (coverage == Coverage::kNone) continue;
       if (width == kBlockSize) {
-        ShadeWideBlock<S>(t, depth, tl, target, i0, j0, j1, coverage);
+        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, i0, j0, j1, coverage);
       } else if (i0 + kBlockSize <= target.width) {
         // Pixels past the bounds are outside the triangle, so the lanes that reach them
         // only rewrite what is there; the block is still tested row by row.
-        ShadeWideBlock<S>(t, depth, tl, target, i0, j0, j1, Coverage::kPartial);
+        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, i0, j0, j1, Coverage::kPartial);
       } else {
         ShadeNarrowBlock(t, depth, tl, target, i0, j0, i1, j1);
       }
@@ -358,13 +387,13 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLa
 
 template <bool kConstantColor>
 void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
-                         const RenderTarget& target) {
+                         const WideBlockSteps* avx2, const RenderTarget& target) {
   if (!depth.test) {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, target);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, avx2, target);
   } else if (depth.write && depth.passMask == kLessEqualMask) {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kLessEqualWrite>>(t, depth, tl, target);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kLessEqualWrite>>(t, depth, tl, avx2, target);
   } else {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, target);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, avx2, target);
   }
 }
 
@@ -372,10 +401,18 @@ void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, const T
 
 void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target) {
   const TriangleLanes tl(t, depth);
+  const WideBlockSteps* avx2 = nullptr;
+#if defined(__x86_64__)
+  WideBlockSteps steps;
+  if (UseAvx2Rows()) {
+    MakeWideBlockSteps(t, steps);
+    avx2 = &steps;
+  }
+#endif
   if (t.constantColor) {
-    WalkBlocksWithDepth<true>(t, depth, tl, target);
+    WalkBlocksWithDepth<true>(t, depth, tl, avx2, target);
   } else {
-    WalkBlocksWithDepth<false>(t, depth, tl, target);
+    WalkBlocksWithDepth<false>(t, depth, tl, avx2, target);
   }
 }
 

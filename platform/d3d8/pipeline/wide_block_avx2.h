@@ -1,0 +1,37 @@
+// Eight-pixel-wide blocks shaded in the eight 32-bit lanes of AVX2, for processors that have
+// it. The same rules as the block rasterizer's two-group rows, in the same float operations in
+// the same order, so both give the same pixels to the bit.
+// Call these only where the processor has AVX2: their file is compiled for it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/triangle_setup.h"
+
+namespace swd3d {
+
+// What every row of a triangle shares, per lane: how each pixel's values differ from those at
+// the row's first pixel, and how a row's values change to the next row's.
+struct WideBlockSteps {
+  alignas(32) float q[8];
+  alignas(32) float r[8];
+  alignas(32) float g[8];
+  alignas(32) float b[8];
+  alignas(32) std::uint32_t depth[8];  // wraps modulo 2^32, as depth itself
+  alignas(32) std::int64_t edge[3][8];
+  std::int64_t rowLowest[3], rowHighest[3];  // each edge's fall and rise along a full row
+  std::int64_t edgeDown[3];
+  std::uint32_t depthDown;
+  float qDown, rDown, gDown, bDown;
+};
+
+void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& steps);
+
+// Rows j0 to j1 of the eight pixels from column i0, all inside the target. `wholeBlockInside`
+// when every pixel of the block lies inside all three edges.
+void ShadeWideBlockAvx2(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& steps,
+                        const RenderTarget& target, int i0, int j0, int j1, bool wholeBlockInside);
+
+}  // namespace swd3d
