@@ -4,7 +4,6 @@
 
 #include <emmintrin.h>
 
-#include <array>
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/viewport.h"
@@ -24,54 +23,31 @@ enum ClipBit : std::uint32_t {
   kClipNonFinite = 1u << 7,
 };
 
-// The planes as two lane-wise comparisons of (x, y, z, w), each bound a multiple of w:
-//   below: x < -guardX * w, y < -guardY * w, z < 0, w < kMinClipW  (0 * w + kMinClipW)
-//   above: x > guardX * w,  y > guardY * w,  z > w                 (the w lane is unused)
-// Negating guardX before the product gives exactly -(guardX * w), so each test is the plain one.
-struct ClipBounds {
-  __m128 belowScale;
-  __m128 belowOffset;
-  __m128 aboveScale;
-};
-
-inline ClipBounds MakeClipBounds(const Viewport& viewport) {
-  return {_mm_setr_ps(-viewport.guardX, -viewport.guardY, 0.0f, 0.0f),
-          _mm_setr_ps(0.0f, 0.0f, 0.0f, kMinClipW),
-          _mm_setr_ps(viewport.guardX, viewport.guardY, 1.0f, 0.0f)};
-}
-
-namespace clip_detail {
-
-// Clip bits for each 4-bit mask of lanes (x, y, z, w) that failed a comparison.
-constexpr std::array<std::uint32_t, 16> BitsOfLanes(std::uint32_t x, std::uint32_t y,
-                                                    std::uint32_t z, std::uint32_t w) {
-  std::array<std::uint32_t, 16> bits{};
-  for (unsigned mask = 0; mask < 16; ++mask) {
-    bits[mask] = ((mask & 1u) ? x : 0u) | ((mask & 2u) ? y : 0u) | ((mask & 4u) ? z : 0u) |
-                 ((mask & 8u) ? w : 0u);
-  }
-  return bits;
-}
-
-inline constexpr std::array<std::uint32_t, 16> kBelowBits =
-    BitsOfLanes(kClipLeft, kClipBottom, kClipNear, kClipW);
-inline constexpr std::array<std::uint32_t, 16> kAboveBits =
-    BitsOfLanes(kClipRight, kClipTop, kClipFar, 0u);
-
-}  // namespace clip_detail
-
-// `clip` holds (x, y, z, w). A lane is finite exactly when subtracting it from itself gives 0
-// (infinity - infinity and NaN - NaN are NaN).
-inline std::uint32_t ComputeClipCode(__m128 clip, const ClipBounds& bounds) {
-  const int finite = _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(clip, clip), _mm_setzero_ps()));
-  if (finite != 0xF) return kClipNonFinite;
-  const __m128 w = _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3));
-  const __m128 below = _mm_add_ps(_mm_mul_ps(w, bounds.belowScale), bounds.belowOffset);
-  const __m128 above = _mm_mul_ps(w, bounds.aboveScale);
-  const int belowMask = _mm_movemask_ps(_mm_cmplt_ps(clip, below));
-  const int aboveMask = _mm_movemask_ps(_mm_cmpgt_ps(clip, above));
-  return clip_detail::kBelowBits[static_cast<unsigned>(belowMask)] |
-         clip_detail::kAboveBits[static_cast<unsigned>(aboveMask)];
+// Codes of four clip-space vertices, one per lane. A lane is finite exactly when subtracting it
+// from itself gives 0 (infinity - infinity and NaN - NaN are NaN).
+inline __m128i ComputeClipCodes(const Vec4Lanes& c, const Viewport& viewport) {
+  const __m128 zero = _mm_setzero_ps();
+  auto finite = [zero](__m128 v) { return _mm_cmpeq_ps(_mm_sub_ps(v, v), zero); };
+  const __m128 allFinite =
+      _mm_and_ps(_mm_and_ps(finite(c.x), finite(c.y)), _mm_and_ps(finite(c.z), finite(c.w)));
+  const __m128 gx = _mm_mul_ps(_mm_set1_ps(viewport.guardX), c.w);
+  const __m128 gy = _mm_mul_ps(_mm_set1_ps(viewport.guardY), c.w);
+  // -(guard * w) is the product with the negated guard, exactly.
+  const __m128 minusGx = _mm_mul_ps(_mm_set1_ps(-viewport.guardX), c.w);
+  const __m128 minusGy = _mm_mul_ps(_mm_set1_ps(-viewport.guardY), c.w);
+  auto bit = [](__m128 outside, std::uint32_t b) {
+    return _mm_and_si128(_mm_castps_si128(outside), _mm_set1_epi32(static_cast<int>(b)));
+  };
+  __m128i code = bit(_mm_cmplt_ps(c.z, zero), kClipNear);
+  code = _mm_or_si128(code, bit(_mm_cmpgt_ps(c.z, c.w), kClipFar));
+  code = _mm_or_si128(code, bit(_mm_cmplt_ps(c.x, minusGx), kClipLeft));
+  code = _mm_or_si128(code, bit(_mm_cmpgt_ps(c.x, gx), kClipRight));
+  code = _mm_or_si128(code, bit(_mm_cmplt_ps(c.y, minusGy), kClipBottom));
+  code = _mm_or_si128(code, bit(_mm_cmpgt_ps(c.y, gy), kClipTop));
+  code = _mm_or_si128(code, bit(_mm_cmplt_ps(c.w, _mm_set1_ps(kMinClipW)), kClipW));
+  const __m128i finiteMask = _mm_castps_si128(allFinite);
+  return _mm_or_si128(_mm_and_si128(finiteMask, code),
+                      _mm_andnot_si128(finiteMask, _mm_set1_epi32(kClipNonFinite)));
 }
 
 }  // namespace swd3d

@@ -50,11 +50,7 @@ void PrepareLights(const DrawState& state, const Mat4& view, std::vector<Prepare
 LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& settings,
                                 bool vertexHasDiffuse, const std::vector<PreparedLight>& lights);
 
-// Four vertices side by side, one per lane, so that each light is worked for all four at once.
-struct Vec3Lanes {
-  __m128 x, y, z;
-};
-
+// Four vertices' colours side by side, so that each light is worked for all four at once.
 struct ColorLanes {
   __m128 r, g, b, a;
 };

@@ -2,6 +2,8 @@
 // on the left of a matrix, translation sits in the fourth row, and A * B applies A first.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "device/d3d8types.h"
 
 namespace swd3d {
@@ -64,6 +66,15 @@ inline Vec3 Subtract(const Vec3& a, const Vec3& b) {
 inline Vec3 Scale(const Vec3& v, float s) {
   return {v.x * s, v.y * s, v.z * s};
 }
+
+// Four vectors side by side, one per lane, for the stages that work four vertices at once.
+struct Vec3Lanes {
+  __m128 x, y, z;
+};
+
+struct Vec4Lanes {
+  __m128 x, y, z, w;
+};
 
 // Unit vector along v; the zero vector (or one that is not finite) stays as it is.
 Vec3 Normalize(const Vec3& v);

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/d3d8/pipeline/clip_codes.h"
 
@@ -18,23 +19,6 @@ TransformSetup PrepareTransforms(const DrawState& state) {
 }
 
 namespace {
-
-// A matrix's rows in lanes, for transforming one point per instruction sequence.
-struct MatrixRows {
-  __m128 r0, r1, r2, r3;
-};
-
-MatrixRows LoadRows(const Mat4& m) {
-  return {_mm_loadu_ps(m.m[0]), _mm_loadu_ps(m.m[1]), _mm_loadu_ps(m.m[2]), _mm_loadu_ps(m.m[3])};
-}
-
-// (p, 1) * m summed in the order TransformPoint uses, so each lane is the same float.
-__m128 TransformPointLanes(const Vec3& p, const MatrixRows& m) {
-  __m128 sum = _mm_mul_ps(_mm_set1_ps(p.x), m.r0);
-  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p.y), m.r1));
-  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p.z), m.r2));
-  return _mm_add_ps(sum, m.r3);
-}
 
 Vec3Lanes ToLanes(const Vec3 (&v)[4]) {
   return {_mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x), _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y),
@@ -79,20 +63,74 @@ Vec3Lanes NormalizeLanes(const Vec3Lanes& v) {
   return {pick(v.x), pick(v.y), pick(v.z)};
 }
 
+// Each matrix entry in all four lanes, worked out once per draw rather than once per group.
+struct MatrixLanes {
+  __m128 m[4][4];
+};
+
+MatrixLanes BroadcastMatrix(const Mat4& matrix) {
+  MatrixLanes lanes;
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) lanes.m[row][col] = _mm_set1_ps(matrix.m[row][col]);
+  }
+  return lanes;
+}
+
+// Column `col` of (p, 1) * m, summed in the order TransformPoint uses.
+__m128 PointColumn(const Vec3Lanes& p, const MatrixLanes& m, int col) {
+  const __m128 xy = _mm_add_ps(_mm_mul_ps(p.x, m.m[0][col]), _mm_mul_ps(p.y, m.m[1][col]));
+  return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(p.z, m.m[2][col])), m.m[3][col]);
+}
+
+// Twelve floats x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 dealt into x, y and z lanes.
+Vec3Lanes DealPositions(const float (&xyz)[12]) {
+  const __m128 a = _mm_loadu_ps(xyz);
+  const __m128 b = _mm_loadu_ps(xyz + 4);
+  const __m128 c = _mm_loadu_ps(xyz + 8);
+  const __m128 xs = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 1, 0, 2));  // x2 y1 x3 z2
+  const __m128 ys = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 2, 0, 3));  // y2 y1 y3 z2
+  const __m128 yz = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // y0 z0 y1 z1
+  return {_mm_shuffle_ps(a, xs, _MM_SHUFFLE(2, 0, 3, 0)),
+          _mm_shuffle_ps(yz, ys, _MM_SHUFFLE(2, 0, 2, 0)),
+          _mm_shuffle_ps(yz, c, _MM_SHUFFLE(3, 0, 3, 1))};
+}
+
+// Up to four vertices side by side; short groups repeat their last vertex in the unused lanes
+// and store only the vertices they have. The screen position is stored whatever the clip code,
+// and read only where it is 0.
+void TransformFour(const VertexReader& reader, UINT first, std::size_t count, const MatrixLanes& m,
+                   const Viewport& viewport, TransformedVertex* out) {
+  float xyz[12];
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Vec3 p = reader.Position(first + static_cast<UINT>(k < count ? k : count - 1));
+    std::memcpy(xyz + 3 * k, &p, sizeof p);
+  }
+  const Vec3Lanes position = DealPositions(xyz);
+  Vec4Lanes clip = {PointColumn(position, m, 0), PointColumn(position, m, 1),
+                    PointColumn(position, m, 2), PointColumn(position, m, 3)};
+  alignas(16) std::uint32_t codes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(codes), ComputeClipCodes(clip, viewport));
+  Vec4Lanes screen = ProjectToScreen(clip, viewport);
+  _MM_TRANSPOSE4_PS(clip.x, clip.y, clip.z, clip.w);
+  _MM_TRANSPOSE4_PS(screen.x, screen.y, screen.z, screen.w);
+  const __m128 clipRows[4] = {clip.x, clip.y, clip.z, clip.w};
+  const __m128 screenRows[4] = {screen.x, screen.y, screen.z, screen.w};
+  for (std::size_t k = 0; k < count; ++k) {
+    std::memcpy(&out[k].clip, &clipRows[k], sizeof out[k].clip);
+    out[k].clipCode = codes[k];
+    std::memcpy(&out[k].screen, &screenRows[k], sizeof out[k].screen);
+  }
+}
+
 }  // namespace
 
 void TransformVertices(const VertexReader& reader, UINT first, std::size_t count,
                        const TransformSetup& transforms, const Viewport& viewport,
                        TransformedVertex* out) {
-  const MatrixRows rows = LoadRows(transforms.worldViewProjection);
-  const ClipBounds bounds = MakeClipBounds(viewport);
-  const ViewportLanes lanes = MakeViewportLanes(viewport);
-  for (std::size_t i = 0; i < count; ++i) {
-    TransformedVertex& v = out[i];
-    const __m128 clip = TransformPointLanes(reader.Position(first + static_cast<UINT>(i)), rows);
-    _mm_storeu_ps(&v.clip.x, clip);
-    v.clipCode = ComputeClipCode(clip, bounds);
-    if (v.clipCode == 0) v.screen = ProjectToScreen(clip, lanes);
+  const MatrixLanes m = BroadcastMatrix(transforms.worldViewProjection);
+  for (std::size_t i = 0; i < count; i += 4) {
+    TransformFour(reader, first + static_cast<UINT>(i), std::min<std::size_t>(4, count - i), m,
+                  viewport, out + i);
   }
 }
 

@@ -57,20 +57,8 @@ std::int32_t SnapToSubpixel(T pixels) {
   return static_cast<std::int32_t>(scaled + (scaled >= 0 ? T(0.5) : T(-0.5)));
 }
 
-// The viewport mapping in lanes (x, y, z, w): X = (x/w * 1 + 1) * W/2 and Y = (y/w * -1 + 1) * H/2,
-// which equal the forms above exactly (1 + -a is 1 - a).
-struct ViewportLanes {
-  __m128 flip;
-  __m128 scale;
-};
-
-inline ViewportLanes MakeViewportLanes(const Viewport& viewport) {
-  return {_mm_setr_ps(1.0f, -1.0f, 1.0f, 1.0f),
-          _mm_setr_ps(viewport.halfWidth, viewport.halfHeight, 1.0f, 1.0f)};
-}
-
-// SnapToSubpixel on the x and y lanes: max returns its second operand for NaN, and the sign
-// bit of the scaled value picks -0.5 or 0.5 (-0 takes -0.5, which truncates to 0 all the same).
+// SnapToSubpixel in lanes: max returns its second operand for NaN, and the sign bit of the
+// scaled value picks -0.5 or 0.5 (-0 takes -0.5, which truncates to 0 all the same).
 inline __m128i SnapLanesToSubpixel(__m128 pixels) {
   const __m128 limit = _mm_set1_ps(kMaxScreenCoordinate);
   const __m128 clamped = _mm_min_ps(_mm_max_ps(pixels, _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
@@ -79,16 +67,17 @@ inline __m128i SnapLanesToSubpixel(__m128 pixels) {
   return _mm_cvttps_epi32(_mm_add_ps(scaled, _mm_or_ps(_mm_set1_ps(0.5f), sign)));
 }
 
-// `clip` holds (x, y, z, w) with w >= kMinClipW; coordinates beyond the guard band are clamped,
-// never wrapped.
-inline ScreenPosition ProjectToScreen(__m128 clip, const ViewportLanes& lanes) {
-  const __m128 invW = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(clip, clip, 0xFF));
-  const __m128 ndc = _mm_mul_ps(clip, invW);
-  const __m128 pixels =
-      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(ndc, lanes.flip), _mm_set1_ps(1.0f)), lanes.scale);
-  const __m128i snapped = SnapLanesToSubpixel(pixels);
-  return {_mm_cvtsi128_si32(snapped), _mm_cvtsi128_si32(_mm_shuffle_epi32(snapped, 1)),
-          _mm_cvtss_f32(_mm_shuffle_ps(ndc, ndc, 2)), _mm_cvtss_f32(invW)};
+// Screen positions of four clip-space vertices, one per lane, as (X, Y, Z, 1/w) lanes; X and Y
+// hold the snapped integers. Meaningful only in lanes with w >= kMinClipW.
+inline Vec4Lanes ProjectToScreen(const Vec4Lanes& clip, const Viewport& viewport) {
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 invW = _mm_div_ps(one, clip.w);
+  const __m128 x =
+      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(clip.x, invW), one), _mm_set1_ps(viewport.halfWidth));
+  const __m128 y =
+      _mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(clip.y, invW)), _mm_set1_ps(viewport.halfHeight));
+  return {_mm_castsi128_ps(SnapLanesToSubpixel(x)), _mm_castsi128_ps(SnapLanesToSubpixel(y)),
+          _mm_mul_ps(clip.z, invW), invW};
 }
 
 // The same for a vertex made by the clipper, which works in double.
