@@ -31,10 +31,11 @@ class AppFixture : public ::testing::Test {
     frmD3D = nullptr;
   }
 
-  void InstallRuntime() {
-    services.AddLibrary(
-        "D3d8.dll", {{"Direct3DCreate8", reinterpret_cast<FARPROC>(&scripted::Runtime::Create)}});
-    LoadDirect3DRuntime();
+  // Makes "D3d8.dll" loadable with `create` as its entry point: the scripted runtime by
+  // default, or a real one linked into the test. Returns whether the entry point was found.
+  bool InstallRuntime(Direct3DCreate8Proc create = &scripted::Runtime::Create) {
+    services.AddLibrary("D3d8.dll", {{"Direct3DCreate8", reinterpret_cast<FARPROC>(create)}});
+    return LoadDirect3DRuntime();
   }
 
   // Creates the main window, running its set-up sequence.

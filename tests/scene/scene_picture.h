@@ -6,14 +6,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <ostream>
 
-#include "app/Unit1.h"
-#include "device/d3d8_runtime.h"
 #include "platform/d3d8/runtime.h"
-#include "platform/vcl/fake_backend.h"
-#include "platform/win32/fake_services.h"
+#include "tests/app/app_fixture.h"
 
 namespace scene_test {
 
@@ -52,28 +48,11 @@ inline IDirect3D8* CreateSoftwareRuntime(UINT sdkVersion) {
   return swd3d::CreateRoot(sdkVersion);
 }
 
-class ScenePicture : public ::testing::Test {
+class ScenePicture : public AppFixture {
  protected:
-  ScenePicture() {
-    FrameCount = 0;
-    OrbitAngle = 0.0f;
-    ConeWorld = D3DMATRIX{};
-    SphereWorld = D3DMATRIX{};
-    auto fake = std::make_unique<vcl::FakeBackend>();
-    backend = fake.get();
-    application = std::make_unique<vcl::TApplication>(std::move(fake));
-  }
-  ~ScenePicture() override {
-    application.reset();
-    UnloadDirect3DRuntime();
-    frmD3D = nullptr;
-  }
-
   // The program's whole set-up sequence, as at start.
   void SetUp() override {
-    services.AddLibrary("D3d8.dll",
-                        {{"Direct3DCreate8", reinterpret_cast<FARPROC>(&CreateSoftwareRuntime)}});
-    ASSERT_TRUE(LoadDirect3DRuntime());
+    ASSERT_TRUE(InstallRuntime(&CreateSoftwareRuntime));
     application->CreateForm(frmD3D);
     ASSERT_TRUE(services.boxes.empty())
         << services.boxes.front().caption << ": " << services.boxes.front().text;
@@ -89,10 +68,6 @@ class ScenePicture : public ::testing::Test {
   }
 
   Rgb PixelAt(int x, int y) { return Unpack(backend->Window().Pixel(x, y)); }
-
-  win32::FakeServices services;
-  vcl::FakeBackend* backend;
-  std::unique_ptr<vcl::TApplication> application;
 };
 
 }  // namespace scene_test
