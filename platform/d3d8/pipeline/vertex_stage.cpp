@@ -20,11 +20,6 @@ TransformSetup PrepareTransforms(const DrawState& state) {
 
 namespace {
 
-Vec3Lanes ToLanes(const Vec3 (&v)[4]) {
-  return {_mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x), _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y),
-          _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z)};
-}
-
 ColorLanes ToLanes(const D3DCOLORVALUE (&c)[4]) {
   ColorLanes lanes = {_mm_loadu_ps(&c[0].r), _mm_loadu_ps(&c[1].r), _mm_loadu_ps(&c[2].r),
                       _mm_loadu_ps(&c[3].r)};
@@ -82,8 +77,9 @@ __m128 PointColumn(const Vec3Lanes& p, const MatrixLanes& m, int col) {
   return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(p.z, m.m[2][col])), m.m[3][col]);
 }
 
-// Twelve floats x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 dealt into x, y and z lanes.
-Vec3Lanes DealPositions(const float (&xyz)[12]) {
+// Four vectors as twelve floats x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 dealt into x, y and z
+// lanes.
+Vec3Lanes DealVectors(const float (&xyz)[12]) {
   const __m128 a = _mm_loadu_ps(xyz);
   const __m128 b = _mm_loadu_ps(xyz + 4);
   const __m128 c = _mm_loadu_ps(xyz + 8);
@@ -105,7 +101,7 @@ void TransformFour(const VertexReader& reader, UINT first, std::size_t count, co
     const Vec3 p = reader.Position(first + static_cast<UINT>(k < count ? k : count - 1));
     std::memcpy(xyz + 3 * k, &p, sizeof p);
   }
-  const Vec3Lanes position = DealPositions(xyz);
+  const Vec3Lanes position = DealVectors(xyz);
   Vec4Lanes clip = {PointColumn(position, m, 0), PointColumn(position, m, 1),
                     PointColumn(position, m, 2), PointColumn(position, m, 3)};
   alignas(16) std::uint32_t codes[4];
@@ -158,23 +154,46 @@ void VertexColorer::ColorVertices(const UINT* indices, std::size_t count, UINT f
   }
 }
 
+Vec3Lanes VertexColorer::ReadPositions(const UINT (&lane)[4]) const {
+  float xyz[12];
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 p = reader_.Position(lane[k]);
+    std::memcpy(xyz + 3 * k, &p, sizeof p);
+  }
+  return DealVectors(xyz);
+}
+
+Vec3Lanes VertexColorer::ReadNormals(const UINT (&lane)[4]) const {
+  float xyz[12];
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 n = reader_.Normal(lane[k]);
+    std::memcpy(xyz + 3 * k, &n, sizeof n);
+  }
+  return DealVectors(xyz);
+}
+
+ColorLanes VertexColorer::ReadDiffuse(const UINT (&lane)[4]) const {
+  const D3DCOLORVALUE diffuse[4] = {DiffuseOf(lane[0]), DiffuseOf(lane[1]), DiffuseOf(lane[2]),
+                                    DiffuseOf(lane[3])};
+  return ToLanes(diffuse);
+}
+
 void VertexColorer::LightFour(const UINT* indices, std::size_t count, UINT first,
                               D3DCOLORVALUE* colors) const {
   // Short groups repeat their last vertex in the unused lanes.
   UINT lane[4];
   for (std::size_t k = 0; k < 4; ++k) lane[k] = first + indices[std::min(k, count - 1)];
-  const Vec3 positions[4] = {reader_.Position(lane[0]), reader_.Position(lane[1]),
-                             reader_.Position(lane[2]), reader_.Position(lane[3])};
-  const Vec3 normals[4] = {reader_.Normal(lane[0]), reader_.Normal(lane[1]),
-                           reader_.Normal(lane[2]), reader_.Normal(lane[3])};
-  const D3DCOLORVALUE diffuse[4] = {DiffuseOf(lane[0]), DiffuseOf(lane[1]), DiffuseOf(lane[2]),
-                                    DiffuseOf(lane[3])};
-  Vec3Lanes position = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  const auto zero = _mm_setzero_ps();
+  Vec3Lanes position = {zero, zero, zero};
   if (lighting_.needsPosition)
-    position = TransformPoints(ToLanes(positions), transforms_.worldView);
-  Vec3Lanes normal = TransformDirections(ToLanes(normals), transforms_.normalMatrix);
+    position = TransformPoints(ReadPositions(lane), transforms_.worldView);
+  Vec3Lanes normal = TransformDirections(ReadNormals(lane), transforms_.normalMatrix);
   if (normalize_) normal = NormalizeLanes(normal);
-  ColorLanes lit = LightVertices(position, normal, ToLanes(diffuse), lighting_);
+  const bool vertexColorUsed =
+      lighting_.diffuseFromVertex || lighting_.ambientFromVertex || lighting_.emissiveFromVertex;
+  const ColorLanes diffuse =
+      vertexColorUsed ? ReadDiffuse(lane) : ColorLanes{zero, zero, zero, zero};
+  ColorLanes lit = LightVertices(position, normal, diffuse, lighting_);
   _MM_TRANSPOSE4_PS(lit.r, lit.g, lit.b, lit.a);
   const __m128 rows[4] = {lit.r, lit.g, lit.b, lit.a};
   for (std::size_t k = 0; k < count; ++k) _mm_storeu_ps(&colors[indices[k]].r, rows[k]);

@@ -46,6 +46,9 @@ class VertexColorer {
 
  private:
   D3DCOLORVALUE DiffuseOf(UINT index) const;
+  Vec3Lanes ReadPositions(const UINT (&lane)[4]) const;
+  Vec3Lanes ReadNormals(const UINT (&lane)[4]) const;
+  ColorLanes ReadDiffuse(const UINT (&lane)[4]) const;
   // Up to four vertices, lit side by side.
   void LightFour(const UINT* indices, std::size_t count, UINT first, D3DCOLORVALUE* colors) const;
 
