@@ -346,11 +346,11 @@ struct WideBlockSteps {};
 
 template <typename S>
 void ShadeWideBlockOn(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
-                      const WideBlockSteps* avx2, const RenderTarget& target, int i0, int j0,
-                      int j1, Coverage block) {
+                      const WideBlockSteps* avx2, const RenderTarget& target,
+                      const std::int64_t (&corner)[3], int i0, int j0, int j1, Coverage block) {
 #if defined(__x86_64__)
   if (avx2 != nullptr) {
-    ShadeWideBlockAvx2(t, depth, *avx2, target, i0, j0, j1, block == Coverage::kFull);
+    ShadeWideBlockAvx2(t, depth, *avx2, target, corner, i0, j0, j1, block == Coverage::kFull);
     return;
   }
 #endif
@@ -373,11 +373,11 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLa
                                     : Classify(t.edges, corner, width, height);
       if (coverage == Coverage::kNone) continue;
       if (width == kBlockSize) {
-        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, i0, j0, j1, coverage);
+        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, coverage);
       } else if (i0 + kBlockSize <= target.width) {
         // Pixels past the bounds are outside the triangle, so the lanes that reach them
         // only rewrite what is there; the block is still tested row by row.
-        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, i0, j0, j1, Coverage::kPartial);
+        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, Coverage::kPartial);
       } else {
         ShadeNarrowBlock(t, depth, tl, target, i0, j0, i1, j1);
       }

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kWidth = 8;
 
-// Stored depth d is kept as the int16 d - 32768, which orders like d under signed comparison
-// and which saturation clamps to the buffer's range.
-constexpr std::int32_t kDepthBias = 32768;
-
 enum class DepthMode { kOff, kLessEqualWrite, kAsRule };
 
 constexpr unsigned kLessEqualMask = 0b011;  // less (bit 0) or equal (bit 1)
@@ -26,28 +22,33 @@ struct Row {
   __m256 q, r, g, b;
 };
 
-float PlaneAt(const AttributePlane& plane, int di, int dj) {
-  return static_cast<float>(plane.atOrigin + plane.dx * di + plane.dy * dj);
+// Lane `k` of the four planes' values, spread over eight lanes and offset by each lane's step.
+__m256 Lanes(__m256 planes, int k, const float (&steps)[kWidth]) {
+  return _mm256_add_ps(_mm256_permutevar8x32_ps(planes, _mm256_set1_epi32(k)),
+                       _mm256_load_ps(steps));
 }
 
-__m256 Lanes(float first, const float (&steps)[kWidth]) {
-  return _mm256_add_ps(_mm256_set1_ps(first), _mm256_load_ps(steps));
-}
-
-// Exact at the block's top-left pixel, as the two-group rows start.
-Row StartRow(const TriangleSetup& t, const WideBlockSteps& s, int i0, int j0) {
+// Exact at the block's top-left pixel, as the two-group rows start: the four colour planes are
+// evaluated together in double, each in the same operations as one alone.
+Row StartRow(const TriangleSetup& t, const WideBlockSteps& s, const std::int64_t (&corner)[3],
+             int i0, int j0) {
   Row row;
-  for (int k = 0; k < 3; ++k) row.edge[k] = t.edges[k].a * i0 + t.edges[k].b * j0 + t.edges[k].c;
+  for (int k = 0; k < 3; ++k) row.edge[k] = corner[k];
   const int di = i0 - t.minX;
   const int dj = j0 - t.minY;
   const auto depth =
       static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj);
   row.depth = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(depth)),
                                _mm256_load_si256(reinterpret_cast<const __m256i*>(s.depth)));
-  row.q = Lanes(PlaneAt(t.invW, di, dj), s.q);
-  row.r = Lanes(PlaneAt(t.red, di, dj), s.r);
-  row.g = Lanes(PlaneAt(t.green, di, dj), s.g);
-  row.b = Lanes(PlaneAt(t.blue, di, dj), s.b);
+  const __m256d alongX = _mm256_mul_pd(_mm256_load_pd(s.planeDx), _mm256_set1_pd(di));
+  const __m256d alongY = _mm256_mul_pd(_mm256_load_pd(s.planeDy), _mm256_set1_pd(dj));
+  const __m256d atCorner =
+      _mm256_add_pd(_mm256_add_pd(_mm256_load_pd(s.planeAtOrigin), alongX), alongY);
+  const __m256 planes = _mm256_castps128_ps256(_mm256_cvtpd_ps(atCorner));
+  row.q = Lanes(planes, 0, s.q);
+  row.r = Lanes(planes, 1, s.r);
+  row.g = Lanes(planes, 2, s.g);
+  row.b = Lanes(planes, 3, s.b);
   return row;
 }
 
@@ -90,13 +91,18 @@ inline __m256i InsideAllEdges(const WideBlockSteps& s, const Row& row) {
   return _mm256_cmpgt_epi32(ordered, _mm256_set1_epi32(-1));
 }
 
-// round(Z * 65535) for the eight pixels, clamped by saturation, biased.
-inline __m128i BiasedDepth(__m256i fixed) {
+// round(Z * 65535) for the eight pixels, clamped into the buffer's range by unsigned
+// saturation.
+inline __m128i RowDepth(__m256i fixed) {
   const __m256i rounded = _mm256_srai_epi32(
       _mm256_add_epi32(fixed, _mm256_set1_epi32(static_cast<int>(kDepthFixedHalf))),
       kDepthFractionBits);
-  const __m256i biased = _mm256_sub_epi32(rounded, _mm256_set1_epi32(kDepthBias));
-  return _mm_packs_epi32(_mm256_castsi256_si128(biased), _mm256_extracti128_si256(biased, 1));
+  return _mm_packus_epi32(_mm256_castsi256_si128(rounded), _mm256_extracti128_si256(rounded, 1));
+}
+
+// incoming <= stored as unsigned 16-bit values: the smaller of the two is the incoming one.
+inline __m128i NotGreater(__m128i incoming, __m128i stored) {
+  return _mm_cmpeq_epi16(_mm_min_epu16(incoming, stored), incoming);
 }
 
 inline __m128i Spread(unsigned bit) {
@@ -104,12 +110,13 @@ inline __m128i Spread(unsigned bit) {
 }
 
 inline __m128i DepthPasses(unsigned passMask, __m128i incoming, __m128i stored) {
-  const __m128i less = _mm_and_si128(_mm_cmplt_epi16(incoming, stored), Spread(passMask & 1u));
-  const __m128i equal =
-      _mm_and_si128(_mm_cmpeq_epi16(incoming, stored), Spread((passMask >> 1) & 1u));
-  const __m128i greater =
-      _mm_and_si128(_mm_cmpgt_epi16(incoming, stored), Spread((passMask >> 2) & 1u));
-  return _mm_or_si128(_mm_or_si128(less, equal), greater);
+  const __m128i equal = _mm_cmpeq_epi16(incoming, stored);
+  const __m128i notGreater = NotGreater(incoming, stored);
+  const __m128i less = _mm_andnot_si128(equal, notGreater);
+  const __m128i passLess = _mm_and_si128(less, Spread(passMask & 1u));
+  const __m128i passEqual = _mm_and_si128(equal, Spread((passMask >> 1) & 1u));
+  const __m128i passGreater = _mm_andnot_si128(notGreater, Spread((passMask >> 2) & 1u));
+  return _mm_or_si128(_mm_or_si128(passLess, passEqual), passGreater);
 }
 
 // Which of the row's pixels (in 32-bit lanes) pass the depth test, writing the depth of
@@ -120,32 +127,40 @@ inline __m256i TestRowDepth(const DepthRule& rule, const Row& row, __m256i pass,
   if constexpr (kDepth == DepthMode::kOff) {
     return pass;
   } else {
-    const __m128i z = BiasedDepth(row.depth);
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i z = RowDepth(row.depth);
     auto* at = reinterpret_cast<__m128i*>(depths);
-    const __m128i stored = _mm_xor_si128(_mm_loadu_si128(at), flip);
+    const __m128i stored = _mm_loadu_si128(at);
     __m128i passes =
         _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
     if constexpr (kDepth == DepthMode::kLessEqualWrite) {
-      passes = _mm_andnot_si128(_mm_cmpgt_epi16(z, stored), passes);
+      passes = _mm_and_si128(passes, NotGreater(z, stored));
     } else {
       passes = _mm_and_si128(passes, DepthPasses(rule.passMask, z, stored));
     }
-    if (kDepth == DepthMode::kLessEqualWrite || rule.write) {
-      const __m128i kept = _mm_or_si128(_mm_and_si128(passes, z), _mm_andnot_si128(passes, stored));
-      _mm_storeu_si128(at, _mm_xor_si128(kept, flip));
-    }
+    if (kDepth == DepthMode::kLessEqualWrite || rule.write)
+      _mm_storeu_si128(at, _mm_blendv_epi8(stored, z, passes));
     return _mm256_cvtepi16_epi32(passes);
   }
 }
 
-// A channel from its scaled value: rounded after min(255, x), which keeps NaN (minps returns
-// its second operand then); truncation sends NaN and anything out of int32 range to INT_MIN,
-// and the final max clamps everything below zero to 0.
-inline __m256i Channel(__m256 scaled) {
+// A channel from its scaled value, rounded after min(255, x), which keeps NaN (minps returns
+// its second operand then). Truncation sends NaN and anything out of int32 range to INT_MIN;
+// the saturating packs after it clamp everything below zero to 0.
+inline __m256i RoundedBelow256(__m256 scaled) {
   const __m256 capped = _mm256_min_ps(_mm256_set1_ps(255.0f), scaled);
-  const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(capped, _mm256_set1_ps(0.5f)));
-  return _mm256_max_epi32(rounded, _mm256_setzero_si256());
+  return _mm256_cvttps_epi32(_mm256_add_ps(capped, _mm256_set1_ps(0.5f)));
+}
+
+// Channels into 0x00RRGGBB. The packs work within each half of the lanes, giving per half the
+// bytes b0-b3 g0-g3 r0-r3 and four zeros, which a shuffle interleaves pixel by pixel.
+inline __m256i PackRgb(__m256i r, __m256i g, __m256i b) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i bytes =
+      _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, zero));
+  const __m256i interleave =
+      _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                       0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  return _mm256_shuffle_epi8(bytes, interleave);
 }
 
 // Perspective-correct colours: the channel planes divided by the 1/w plane, as 0x00RRGGBB.
@@ -155,10 +170,9 @@ inline __m256i RowColors(const TriangleSetup& t, const Row& row) {
     return _mm256_set1_epi32(static_cast<int>(t.color));
   } else {
     const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), row.q);
-    const __m256i r = Channel(_mm256_mul_ps(row.r, w));
-    const __m256i g = Channel(_mm256_mul_ps(row.g, w));
-    const __m256i b = Channel(_mm256_mul_ps(row.b, w));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+    return PackRgb(RoundedBelow256(_mm256_mul_ps(row.r, w)),
+                   RoundedBelow256(_mm256_mul_ps(row.g, w)),
+                   RoundedBelow256(_mm256_mul_ps(row.b, w)));
   }
 }
 
@@ -183,12 +197,13 @@ inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBl
 
 template <bool kConstantColor, DepthMode kDepth>
 void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-                const RenderTarget& target, int i0, int j0, int j1, bool wholeBlockInside) {
+                const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0, int j1,
+                bool wholeBlockInside) {
   const auto pitch = static_cast<std::size_t>(target.width);
   const std::size_t first = static_cast<std::size_t>(j0) * pitch + i0;
   std::uint32_t* pixels = target.color + first;
   std::uint16_t* depths = kDepth == DepthMode::kOff ? nullptr : target.depth + first;
-  Row row = StartRow(t, s, i0, j0);
+  Row row = StartRow(t, s, corner, i0, j0);
   for (int j = j0; j <= j1; ++j) {
     const Coverage coverage = wholeBlockInside ? Coverage::kFull : ClassifyRow(s, row);
     if (coverage == Coverage::kFull) {
@@ -204,15 +219,16 @@ void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSt
 
 template <bool kConstantColor>
 void ShadeBlockWithDepth(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-                         const RenderTarget& target, int i0, int j0, int j1,
-                         bool wholeBlockInside) {
+                         const RenderTarget& target, const std::int64_t (&corner)[3], int i0,
+                         int j0, int j1, bool wholeBlockInside) {
   if (!rule.test) {
-    ShadeBlock<kConstantColor, DepthMode::kOff>(t, rule, s, target, i0, j0, j1, wholeBlockInside);
+    ShadeBlock<kConstantColor, DepthMode::kOff>(t, rule, s, target, corner, i0, j0, j1,
+                                                wholeBlockInside);
   } else if (rule.write && rule.passMask == kLessEqualMask) {
-    ShadeBlock<kConstantColor, DepthMode::kLessEqualWrite>(t, rule, s, target, i0, j0, j1,
+    ShadeBlock<kConstantColor, DepthMode::kLessEqualWrite>(t, rule, s, target, corner, i0, j0, j1,
                                                            wholeBlockInside);
   } else {
-    ShadeBlock<kConstantColor, DepthMode::kAsRule>(t, rule, s, target, i0, j0, j1,
+    ShadeBlock<kConstantColor, DepthMode::kAsRule>(t, rule, s, target, corner, i0, j0, j1,
                                                    wholeBlockInside);
   }
 }
@@ -235,6 +251,12 @@ void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& s) {
     s.rowHighest[e] = acrossRow > 0 ? acrossRow : 0;
     s.edgeDown[e] = t.edges[e].b;
   }
+  const AttributePlane* planes[4] = {&t.invW, &t.red, &t.green, &t.blue};
+  for (int k = 0; k < 4; ++k) {
+    s.planeAtOrigin[k] = planes[k]->atOrigin;
+    s.planeDx[k] = planes[k]->dx;
+    s.planeDy[k] = planes[k]->dy;
+  }
   s.depthDown = static_cast<std::uint32_t>(t.depth.dy);
   s.qDown = static_cast<float>(t.invW.dy);
   s.rDown = static_cast<float>(t.red.dy);
@@ -243,11 +265,12 @@ void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& s) {
 }
 
 void ShadeWideBlockAvx2(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& steps,
-                        const RenderTarget& target, int i0, int j0, int j1, bool wholeBlockInside) {
+                        const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+                        int j1, bool wholeBlockInside) {
   if (t.constantColor) {
-    ShadeBlockWithDepth<true>(t, rule, steps, target, i0, j0, j1, wholeBlockInside);
+    ShadeBlockWithDepth<true>(t, rule, steps, target, corner, i0, j0, j1, wholeBlockInside);
   } else {
-    ShadeBlockWithDepth<false>(t, rule, steps, target, i0, j0, j1, wholeBlockInside);
+    ShadeBlockWithDepth<false>(t, rule, steps, target, corner, i0, j0, j1, wholeBlockInside);
   }
 }
 

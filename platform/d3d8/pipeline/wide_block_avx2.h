@@ -21,6 +21,10 @@ struct WideBlockSteps {
   alignas(32) float b[8];
   alignas(32) std::uint32_t depth[8];  // wraps modulo 2^32, as depth itself
   alignas(32) std::int64_t edge[3][8];
+  // The 1/w, red, green and blue planes, side by side.
+  alignas(32) double planeAtOrigin[4];
+  alignas(32) double planeDx[4];
+  alignas(32) double planeDy[4];
   std::int64_t rowLowest[3], rowHighest[3];  // each edge's fall and rise along a full row
   std::int64_t edgeDown[3];
   std::uint32_t depthDown;
@@ -29,9 +33,11 @@ struct WideBlockSteps {
 
 void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& steps);
 
-// Rows j0 to j1 of the eight pixels from column i0, all inside the target. `wholeBlockInside`
-// when every pixel of the block lies inside all three edges.
+// Rows j0 to j1 of the eight pixels from column i0, all inside the target; `corner` holds the
+// edges' values at (i0, j0). `wholeBlockInside` when every pixel of the block lies inside all
+// three edges.
 void ShadeWideBlockAvx2(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& steps,
-                        const RenderTarget& target, int i0, int j0, int j1, bool wholeBlockInside);
+                        const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+                        int j1, bool wholeBlockInside);
 
 }  // namespace swd3d
