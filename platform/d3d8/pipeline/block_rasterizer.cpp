@@ -360,18 +360,30 @@ void ShadeWideBlockOn(const TriangleSetup& t, const DepthRule& depth, const Tria
 template <typename S>
 void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
                 const WideBlockSteps* avx2, const RenderTarget& target) {
+  const std::int64_t acrossBlock[3] = {t.edges[0].a * kBlockSize, t.edges[1].a * kBlockSize,
+                                       t.edges[2].a * kBlockSize};
   for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
+    std::int64_t corner[3] = {EdgeAt(t.edges[0], t.minX, j0), EdgeAt(t.edges[1], t.minX, j0),
+                              EdgeAt(t.edges[2], t.minX, j0)};
+    bool reached = false;
     for (int i0 = t.minX; i0 <= t.maxX; i0 += kBlockSize) {
+      if (i0 != t.minX) {
+        for (int k = 0; k < 3; ++k) corner[k] += acrossBlock[k];
+      }
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
-      const std::int64_t corner[3] = {EdgeAt(t.edges[0], i0, j0), EdgeAt(t.edges[1], i0, j0),
-                                      EdgeAt(t.edges[2], i0, j0)};
       const int width = i1 - i0 + 1;
       const int height = j1 - j0 + 1;
       const Coverage coverage = width == kBlockSize && height == kBlockSize
                                     ? ClassifyWholeBlock(tl, corner)
                                     : Classify(t.edges, corner, width, height);
-      if (coverage == Coverage::kNone) continue;
+      // Along a row of blocks, those not wholly outside an edge form one run: for each edge
+      // they are the blocks on one side of a line, and a run is what the three sides share.
+      if (coverage == Coverage::kNone) {
+        if (reached) break;
+        continue;
+      }
+      reached = true;
       if (width == kBlockSize) {
         ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, coverage);
       } else if (i0 + kBlockSize <= target.width) {

@@ -52,14 +52,30 @@ Row StartRow(const TriangleSetup& t, const WideBlockSteps& s, const std::int64_t
   return row;
 }
 
-void StepDown(const WideBlockSteps& s, Row& row) {
-  for (int k = 0; k < 3; ++k) row.edge[k] += s.edgeDown[k];
-  row.depth = _mm256_add_epi32(row.depth, _mm256_set1_epi32(static_cast<int>(s.depthDown)));
-  row.q = _mm256_add_ps(row.q, _mm256_set1_ps(s.qDown));
-  row.r = _mm256_add_ps(row.r, _mm256_set1_ps(s.rDown));
-  row.g = _mm256_add_ps(row.g, _mm256_set1_ps(s.gDown));
-  row.b = _mm256_add_ps(row.b, _mm256_set1_ps(s.bDown));
-}
+// How a row's values change to the next row's, held in locals: the vector stores to the
+// target may alias anything, so values read through a reference would be read again per row.
+struct RowStep {
+  explicit RowStep(const WideBlockSteps& s)
+      : edge{s.edgeDown[0], s.edgeDown[1], s.edgeDown[2]},
+        depth(_mm256_set1_epi32(static_cast<int>(s.depthDown))),
+        q(_mm256_set1_ps(s.qDown)),
+        r(_mm256_set1_ps(s.rDown)),
+        g(_mm256_set1_ps(s.gDown)),
+        b(_mm256_set1_ps(s.bDown)) {}
+
+  void Apply(Row& row) const {
+    for (int k = 0; k < 3; ++k) row.edge[k] += edge[k];
+    row.depth = _mm256_add_epi32(row.depth, depth);
+    row.q = _mm256_add_ps(row.q, q);
+    row.r = _mm256_add_ps(row.r, r);
+    row.g = _mm256_add_ps(row.g, g);
+    row.b = _mm256_add_ps(row.b, b);
+  }
+
+  std::int64_t edge[3];
+  __m256i depth;
+  __m256 q, r, g, b;
+};
 
 enum class Coverage { kNone, kPartial, kFull };
 
@@ -204,6 +220,7 @@ void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSt
   std::uint32_t* pixels = target.color + first;
   std::uint16_t* depths = kDepth == DepthMode::kOff ? nullptr : target.depth + first;
   Row row = StartRow(t, s, corner, i0, j0);
+  const RowStep step(s);
   for (int j = j0; j <= j1; ++j) {
     const Coverage coverage = wholeBlockInside ? Coverage::kFull : ClassifyRow(s, row);
     if (coverage == Coverage::kFull) {
@@ -211,7 +228,7 @@ void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSt
     } else if (coverage == Coverage::kPartial) {
       ShadeRow<false, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
     }
-    StepDown(s, row);
+    step.Apply(row);
     pixels += pitch;
     if constexpr (kDepth != DepthMode::kOff) depths += pitch;
   }
