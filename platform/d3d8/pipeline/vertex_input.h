@@ -20,6 +20,15 @@ class VertexReader {
   bool HasDiffuse() const { return hasDiffuse_; }
 
   Vec3 Position(UINT index) const { return ReadVec3(At(index)); }
+  // Positions of vertices first .. first + count - 1 (count 1 to 4) as x0 y0 z0 x1 ..., the last
+  // one repeated to fill all four.
+  void ReadFourPositions(UINT first, std::size_t count, float (&xyz)[12]) const {
+    const BYTE* bytes = At(first);
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::memcpy(xyz + 3 * k, bytes, 3 * sizeof(float));
+      if (k + 1 < count) bytes += stride_;
+    }
+  }
   // The zero vector when the layout has no normal.
   Vec3 Normal(UINT index) const {
     return hasNormal_ ? ReadVec3(At(index) + kPositionBytes) : Vec3{0.0f, 0.0f, 0.0f};

@@ -97,10 +97,7 @@ Vec3Lanes DealVectors(const float (&xyz)[12]) {
 void TransformFour(const VertexReader& reader, UINT first, std::size_t count, const MatrixLanes& m,
                    const Viewport& viewport, TransformedVertex* out) {
   float xyz[12];
-  for (std::size_t k = 0; k < 4; ++k) {
-    const Vec3 p = reader.Position(first + static_cast<UINT>(k < count ? k : count - 1));
-    std::memcpy(xyz + 3 * k, &p, sizeof p);
-  }
+  reader.ReadFourPositions(first, count, xyz);
   const Vec3Lanes position = DealVectors(xyz);
   Vec4Lanes clip = {PointColumn(position, m, 0), PointColumn(position, m, 1),
                     PointColumn(position, m, 2), PointColumn(position, m, 3)};
