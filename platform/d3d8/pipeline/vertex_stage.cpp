@@ -121,9 +121,12 @@ void TransformVertices(const VertexReader& reader, UINT first, std::size_t count
                        const TransformSetup& transforms, const Viewport& viewport,
                        TransformedVertex* out) {
   const MatrixLanes m = BroadcastMatrix(transforms.worldViewProjection);
+  // Local copies: the stores into `out` cannot alias them, so their lanes are set up once.
+  const Viewport view = viewport;
+  const VertexReader input = reader;
   for (std::size_t i = 0; i < count; i += 4) {
-    TransformFour(reader, first + static_cast<UINT>(i), std::min<std::size_t>(4, count - i), m,
-                  viewport, out + i);
+    TransformFour(input, first + static_cast<UINT>(i), std::min<std::size_t>(4, count - i), m, view,
+                  out + i);
   }
 }
 
