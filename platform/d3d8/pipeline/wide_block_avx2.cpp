@@ -77,18 +77,6 @@ struct RowStep {
   __m256 q, r, g, b;
 };
 
-enum class Coverage { kNone, kPartial, kFull };
-
-// Coverage of a full row, by its two ends.
-Coverage ClassifyRow(const WideBlockSteps& s, const Row& row) {
-  bool full = true;
-  for (int k = 0; k < 3; ++k) {
-    if (row.edge[k] + s.rowHighest[k] < 0) return Coverage::kNone;
-    full = full && row.edge[k] + s.rowLowest[k] >= 0;
-  }
-  return full ? Coverage::kFull : Coverage::kPartial;
-}
-
 // All ones in the lanes of pixels inside all three edges: inside when none of the three
 // values has its sign bit set. The sign sits in each 64-bit value's upper half.
 inline __m256i InsideAllEdges(const WideBlockSteps& s, const Row& row) {
@@ -198,7 +186,10 @@ template <bool kAllCovered, bool kConstantColor, DepthMode kDepth>
 inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
                      const Row& row, std::uint32_t* pixels, std::uint16_t* depths) {
   __m256i pass = _mm256_set1_epi32(-1);
-  if (!kAllCovered) pass = InsideAllEdges(s, row);
+  if (!kAllCovered) {
+    pass = InsideAllEdges(s, row);
+    if (_mm256_testz_si256(pass, pass)) return;
+  }
   pass = TestRowDepth<kDepth>(rule, row, pass, depths);
   const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
   if (passBits == 0) return;
@@ -211,10 +202,12 @@ inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBl
   }
 }
 
-template <bool kConstantColor, DepthMode kDepth>
-void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-                const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0, int j1,
-                bool wholeBlockInside) {
+// The rows of a block. In a block not wholly inside, each row's lanes are tested against the
+// edges directly: for small triangles, rows that are partly covered are the rule.
+template <bool kWholeBlockInside, bool kConstantColor, DepthMode kDepth>
+void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
+               const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+               int j1) {
   const auto pitch = static_cast<std::size_t>(target.width);
   const std::size_t first = static_cast<std::size_t>(j0) * pitch + i0;
   std::uint32_t* pixels = target.color + first;
@@ -222,15 +215,21 @@ void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSt
   Row row = StartRow(t, s, corner, i0, j0);
   const RowStep step(s);
   for (int j = j0; j <= j1; ++j) {
-    const Coverage coverage = wholeBlockInside ? Coverage::kFull : ClassifyRow(s, row);
-    if (coverage == Coverage::kFull) {
-      ShadeRow<true, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
-    } else if (coverage == Coverage::kPartial) {
-      ShadeRow<false, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
-    }
+    ShadeRow<kWholeBlockInside, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
     step.Apply(row);
     pixels += pitch;
     if constexpr (kDepth != DepthMode::kOff) depths += pitch;
+  }
+}
+
+template <bool kConstantColor, DepthMode kDepth>
+void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
+                const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0, int j1,
+                bool wholeBlockInside) {
+  if (wholeBlockInside) {
+    ShadeRows<true, kConstantColor, kDepth>(t, rule, s, target, corner, i0, j0, j1);
+  } else {
+    ShadeRows<false, kConstantColor, kDepth>(t, rule, s, target, corner, i0, j0, j1);
   }
 }
 
@@ -262,12 +261,7 @@ void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& s) {
     s.b[k] = static_cast<float>(t.blue.dx * k);
     for (int e = 0; e < 3; ++e) s.edge[e][k] = t.edges[e].a * k;
   }
-  for (int e = 0; e < 3; ++e) {
-    const std::int64_t acrossRow = t.edges[e].a * (kWidth - 1);
-    s.rowLowest[e] = acrossRow < 0 ? acrossRow : 0;
-    s.rowHighest[e] = acrossRow > 0 ? acrossRow : 0;
-    s.edgeDown[e] = t.edges[e].b;
-  }
+  for (int e = 0; e < 3; ++e) s.edgeDown[e] = t.edges[e].b;
   const AttributePlane* planes[4] = {&t.invW, &t.red, &t.green, &t.blue};
   for (int k = 0; k < 4; ++k) {
     s.planeAtOrigin[k] = planes[k]->atOrigin;

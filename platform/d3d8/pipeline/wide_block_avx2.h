@@ -25,7 +25,6 @@ struct WideBlockSteps {
   alignas(32) double planeAtOrigin[4];
   alignas(32) double planeDx[4];
   alignas(32) double planeDy[4];
-  std::int64_t rowLowest[3], rowHighest[3];  // each edge's fall and rise along a full row
   std::int64_t edgeDown[3];
   std::uint32_t depthDown;
   float qDown, rDown, gDown, bDown;
