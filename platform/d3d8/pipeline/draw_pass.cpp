@@ -124,11 +124,6 @@ void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedA
   }
 }
 
-ScreenVertex DrawPass::ToScreen(UINT index) const {
-  const D3DCOLORVALUE& color = ColorOf(index);
-  return {scratch_.vertices[index].screen, color.r, color.g, color.b};
-}
-
 // A corner that survived clipping untouched keeps the very position its neighbours use.
 ScreenVertex DrawPass::ToScreen(const ClipVertex& v) const {
   if (v.source >= 0 && scratch_.vertices[v.source].clipCode == 0) {

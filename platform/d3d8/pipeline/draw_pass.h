@@ -38,7 +38,10 @@ class DrawPass {
   void Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
                  const float* flatColor);
   const D3DCOLORVALUE& ColorOf(UINT index) const { return scratch_.colors[index]; }
-  ScreenVertex ToScreen(UINT index) const;
+  ScreenVertex ToScreen(UINT index) const {
+    const D3DCOLORVALUE& color = ColorOf(index);
+    return {scratch_.vertices[index].screen, color.r, color.g, color.b};
+  }
   ScreenVertex ToScreen(const ClipVertex& v) const;
 
   const RenderTarget& target_;
