@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/d3d8/pipeline/pixel_lanes.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
@@ -58,11 +59,8 @@ struct TriangleLanes {
     }
     for (int e = 0; e < 3; ++e) {
       const std::int64_t acrossRow = t.edges[e].a * (kBlockSize - 1);
-      const std::int64_t downColumn = t.edges[e].b * (kBlockSize - 1);
       rowLowest[e] = std::min<std::int64_t>(acrossRow, 0);
       rowHighest[e] = std::max<std::int64_t>(acrossRow, 0);
-      blockLowest[e] = rowLowest[e] + std::min<std::int64_t>(downColumn, 0);
-      blockHighest[e] = rowHighest[e] + std::max<std::int64_t>(downColumn, 0);
       edgeDown[e] = t.edges[e].b;
     }
     depthDown = static_cast<std::uint32_t>(t.depth.dy);
@@ -77,12 +75,43 @@ struct TriangleLanes {
   lanes::I64x2 edge[3][2 * kGroups];
   // How far each edge falls and rises from the first to the last pixel of a full row.
   std::int64_t rowLowest[3], rowHighest[3];
-  // The same from the top-left to the other corners of a whole block.
-  std::int64_t blockLowest[3], blockHighest[3];
   std::int64_t edgeDown[3];
   std::uint32_t depthDown;
   float qDown, rDown, gDown, bDown;
   lanes::DepthPassLanes depthPass;
+};
+
+// The lanes of a triangle, made only when a block needs them: the AVX2 shader has its own.
+class TriangleLanesOnDemand {
+ public:
+  TriangleLanesOnDemand(const TriangleSetup& t, const DepthRule& rule) : t_(t), rule_(rule) {}
+
+  const TriangleLanes& Get() {
+    if (!lanes_) lanes_.emplace(t_, rule_);
+    return *lanes_;
+  }
+
+ private:
+  const TriangleSetup& t_;
+  const DepthRule& rule_;
+  std::optional<TriangleLanes> lanes_;
+};
+
+// How far each edge falls and rises from a whole block's top-left pixel to its other corners,
+// and how it changes from one block to the next along a row of blocks.
+struct BlockReach {
+  explicit BlockReach(const TriangleSetup& t) {
+    for (int e = 0; e < 3; ++e) {
+      const std::int64_t acrossRow = t.edges[e].a * (kBlockSize - 1);
+      const std::int64_t downColumn = t.edges[e].b * (kBlockSize - 1);
+      lowest[e] = std::min<std::int64_t>(acrossRow, 0) + std::min<std::int64_t>(downColumn, 0);
+      highest[e] = std::max<std::int64_t>(acrossRow, 0) + std::max<std::int64_t>(downColumn, 0);
+      across[e] = t.edges[e].a * kBlockSize;
+    }
+  }
+
+  std::int64_t lowest[3], highest[3];
+  std::int64_t across[3];
 };
 
 // Depth and colour planes at the four pixels of one lane group.
@@ -145,11 +174,11 @@ Coverage ClassifyShortRow(const TriangleSetup& t, const RowLanes& row, int count
 }
 
 // Coverage of a whole block from the edges' values at its top-left pixel.
-Coverage ClassifyWholeBlock(const TriangleLanes& tl, const std::int64_t (&corner)[3]) {
+Coverage ClassifyWholeBlock(const BlockReach& reach, const std::int64_t (&corner)[3]) {
   bool full = true;
   for (int k = 0; k < 3; ++k) {
-    if (corner[k] + tl.blockHighest[k] < 0) return Coverage::kNone;
-    full = full && corner[k] + tl.blockLowest[k] >= 0;
+    if (corner[k] + reach.highest[k] < 0) return Coverage::kNone;
+    full = full && corner[k] + reach.lowest[k] >= 0;
   }
   return full ? Coverage::kFull : Coverage::kPartial;
 }
@@ -345,60 +374,73 @@ struct WideBlockSteps {};
 #endif
 
 template <typename S>
-void ShadeWideBlockOn(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
+void ShadeWideBlockOn(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
                       const WideBlockSteps* avx2, const RenderTarget& target,
                       const std::int64_t (&corner)[3], int i0, int j0, int j1, Coverage block) {
 #if defined(__x86_64__)
   if (avx2 != nullptr) {
-    ShadeWideBlockAvx2(t, depth, *avx2, target, corner, i0, j0, j1, block == Coverage::kFull);
+    const WideBlockShader shade =
+        block == Coverage::kFull ? avx2->whollyInside : avx2->partlyInside;
+    shade(t, depth, *avx2, target, corner, i0, j0, j1);
     return;
   }
 #endif
-  ShadeWideBlock<S>(t, depth, tl, target, i0, j0, j1, block);
+  ShadeWideBlock<S>(t, depth, tl.Get(), target, i0, j0, j1, block);
+}
+
+// How many blocks at the start of a row of blocks lie wholly outside an edge that rises to
+// the right, from the edges at the row's first pixel; at least that many, at most `count`.
+int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStart)[3], int count) {
+  std::int64_t outside = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t shortfall = -(rowStart[k] + reach.highest[k]);
+    if (reach.across[k] > 0 && shortfall > 0)
+      outside = std::max(outside, shortfall / reach.across[k]);
+  }
+  return static_cast<int>(std::min<std::int64_t>(outside, count));
 }
 
 template <typename S>
-void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
+void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
                 const WideBlockSteps* avx2, const RenderTarget& target) {
-  const std::int64_t acrossBlock[3] = {t.edges[0].a * kBlockSize, t.edges[1].a * kBlockSize,
-                                       t.edges[2].a * kBlockSize};
+  const BlockReach reach(t);
+  const int blocksPerRow = (t.maxX - t.minX) / kBlockSize + 1;
   for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
+    const int height = j1 - j0 + 1;
     std::int64_t corner[3] = {EdgeAt(t.edges[0], t.minX, j0), EdgeAt(t.edges[1], t.minX, j0),
                               EdgeAt(t.edges[2], t.minX, j0)};
+    const int skipped = BlocksOutsideOnTheLeft(reach, corner, blocksPerRow);
+    for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
-    for (int i0 = t.minX; i0 <= t.maxX; i0 += kBlockSize) {
-      if (i0 != t.minX) {
-        for (int k = 0; k < 3; ++k) corner[k] += acrossBlock[k];
-      }
+    for (int i0 = t.minX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
       const int width = i1 - i0 + 1;
-      const int height = j1 - j0 + 1;
       const Coverage coverage = width == kBlockSize && height == kBlockSize
-                                    ? ClassifyWholeBlock(tl, corner)
+                                    ? ClassifyWholeBlock(reach, corner)
                                     : Classify(t.edges, corner, width, height);
       // Along a row of blocks, those not wholly outside an edge form one run: for each edge
       // they are the blocks on one side of a line, and a run is what the three sides share.
-      if (coverage == Coverage::kNone) {
-        if (reached) break;
-        continue;
+      if (coverage == Coverage::kNone && reached) break;
+      if (coverage != Coverage::kNone) {
+        reached = true;
+        if (width == kBlockSize) {
+          ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, coverage);
+        } else if (i0 + kBlockSize <= target.width) {
+          // Pixels past the bounds are outside the triangle, so the lanes that reach them
+          // only rewrite what is there; the block is still tested row by row.
+          ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, Coverage::kPartial);
+        } else {
+          ShadeNarrowBlock(t, depth, tl.Get(), target, i0, j0, i1, j1);
+        }
       }
-      reached = true;
-      if (width == kBlockSize) {
-        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, coverage);
-      } else if (i0 + kBlockSize <= target.width) {
-        // Pixels past the bounds are outside the triangle, so the lanes that reach them
-        // only rewrite what is there; the block is still tested row by row.
-        ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, Coverage::kPartial);
-      } else {
-        ShadeNarrowBlock(t, depth, tl, target, i0, j0, i1, j1);
-      }
+      for (int k = 0; k < 3; ++k) corner[k] += reach.across[k];
     }
   }
 }
 
 template <bool kConstantColor>
-void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, const TriangleLanes& tl,
+void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
                          const WideBlockSteps* avx2, const RenderTarget& target) {
   if (!depth.test) {
     WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, avx2, target);
@@ -412,12 +454,12 @@ void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, const T
 }  // namespace
 
 void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target) {
-  const TriangleLanes tl(t, depth);
+  TriangleLanesOnDemand tl(t, depth);
   const WideBlockSteps* avx2 = nullptr;
 #if defined(__x86_64__)
   WideBlockSteps steps;
   if (UseAvx2Rows()) {
-    MakeWideBlockSteps(t, steps);
+    MakeWideBlockSteps(t, depth, steps);
     avx2 = &steps;
   }
 #endif

@@ -223,35 +223,30 @@ void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSte
 }
 
 template <bool kConstantColor, DepthMode kDepth>
-void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-                const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0, int j1,
-                bool wholeBlockInside) {
-  if (wholeBlockInside) {
-    ShadeRows<true, kConstantColor, kDepth>(t, rule, s, target, corner, i0, j0, j1);
-  } else {
-    ShadeRows<false, kConstantColor, kDepth>(t, rule, s, target, corner, i0, j0, j1);
-  }
+void PickShaders(WideBlockSteps& s) {
+  s.whollyInside = ShadeRows<true, kConstantColor, kDepth>;
+  s.partlyInside = ShadeRows<false, kConstantColor, kDepth>;
 }
 
 template <bool kConstantColor>
-void ShadeBlockWithDepth(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-                         const RenderTarget& target, const std::int64_t (&corner)[3], int i0,
-                         int j0, int j1, bool wholeBlockInside) {
+void PickShadersForDepth(const DepthRule& rule, WideBlockSteps& s) {
   if (!rule.test) {
-    ShadeBlock<kConstantColor, DepthMode::kOff>(t, rule, s, target, corner, i0, j0, j1,
-                                                wholeBlockInside);
+    PickShaders<kConstantColor, DepthMode::kOff>(s);
   } else if (rule.write && rule.passMask == kLessEqualMask) {
-    ShadeBlock<kConstantColor, DepthMode::kLessEqualWrite>(t, rule, s, target, corner, i0, j0, j1,
-                                                           wholeBlockInside);
+    PickShaders<kConstantColor, DepthMode::kLessEqualWrite>(s);
   } else {
-    ShadeBlock<kConstantColor, DepthMode::kAsRule>(t, rule, s, target, corner, i0, j0, j1,
-                                                   wholeBlockInside);
+    PickShaders<kConstantColor, DepthMode::kAsRule>(s);
   }
 }
 
 }  // namespace
 
-void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& s) {
+void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlockSteps& s) {
+  if (t.constantColor) {
+    PickShadersForDepth<true>(rule, s);
+  } else {
+    PickShadersForDepth<false>(rule, s);
+  }
   for (int k = 0; k < kWidth; ++k) {
     // Depth wraps modulo 2^32 by rule, so its steps may too.
     s.depth[k] = static_cast<std::uint32_t>(t.depth.dx * k);
@@ -273,16 +268,6 @@ void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& s) {
   s.rDown = static_cast<float>(t.red.dy);
   s.gDown = static_cast<float>(t.green.dy);
   s.bDown = static_cast<float>(t.blue.dy);
-}
-
-void ShadeWideBlockAvx2(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& steps,
-                        const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
-                        int j1, bool wholeBlockInside) {
-  if (t.constantColor) {
-    ShadeBlockWithDepth<true>(t, rule, steps, target, corner, i0, j0, j1, wholeBlockInside);
-  } else {
-    ShadeBlockWithDepth<false>(t, rule, steps, target, corner, i0, j0, j1, wholeBlockInside);
-  }
 }
 
 }  // namespace swd3d

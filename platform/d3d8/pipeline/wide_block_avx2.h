@@ -12,6 +12,14 @@
 
 namespace swd3d {
 
+struct WideBlockSteps;
+
+// Rows j0 to j1 of the eight pixels from column i0, all inside the target; `corner` holds the
+// edges' values at (i0, j0).
+using WideBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                 const WideBlockSteps& steps, const RenderTarget& target,
+                                 const std::int64_t (&corner)[3], int i0, int j0, int j1);
+
 // What every row of a triangle shares, per lane: how each pixel's values differ from those at
 // the row's first pixel, and how a row's values change to the next row's.
 struct WideBlockSteps {
@@ -28,15 +36,12 @@ struct WideBlockSteps {
   std::int64_t edgeDown[3];
   std::uint32_t depthDown;
   float qDown, rDown, gDown, bDown;
+  // For blocks wholly inside all three edges, and for the others; chosen once per triangle
+  // by its colour and the draw's depth rule.
+  WideBlockShader whollyInside;
+  WideBlockShader partlyInside;
 };
 
-void MakeWideBlockSteps(const TriangleSetup& t, WideBlockSteps& steps);
-
-// Rows j0 to j1 of the eight pixels from column i0, all inside the target; `corner` holds the
-// edges' values at (i0, j0). `wholeBlockInside` when every pixel of the block lies inside all
-// three edges.
-void ShadeWideBlockAvx2(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& steps,
-                        const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
-                        int j1, bool wholeBlockInside);
+void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlockSteps& steps);
 
 }  // namespace swd3d
