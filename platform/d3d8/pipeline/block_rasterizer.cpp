@@ -400,20 +400,31 @@ int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStar
   return static_cast<int>(std::min<std::int64_t>(outside, count));
 }
 
+// Where the columns of blocks start: at the bounds, or as far left of them as keeps the last
+// column inside the target, so that no block is cut short by the target's right side (which
+// would be drawn pixel by pixel). Pixels left of the bounds are outside the triangle, as those
+// right of them.
+int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
+  const int columns = (t.maxX - t.minX) / kBlockSize + 1;
+  const int overhang = t.minX + columns * kBlockSize - targetWidth;
+  return overhang > 0 && overhang <= t.minX ? t.minX - overhang : t.minX;
+}
+
 template <typename S>
 void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
                 const WideBlockSteps* avx2, const RenderTarget& target) {
   const BlockReach reach(t);
-  const int blocksPerRow = (t.maxX - t.minX) / kBlockSize + 1;
+  const int firstX = FirstBlockColumn(t, target.width);
+  const int blocksPerRow = (t.maxX - firstX) / kBlockSize + 1;
   for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
     const int height = j1 - j0 + 1;
-    std::int64_t corner[3] = {EdgeAt(t.edges[0], t.minX, j0), EdgeAt(t.edges[1], t.minX, j0),
-                              EdgeAt(t.edges[2], t.minX, j0)};
+    std::int64_t corner[3] = {EdgeAt(t.edges[0], firstX, j0), EdgeAt(t.edges[1], firstX, j0),
+                              EdgeAt(t.edges[2], firstX, j0)};
     const int skipped = BlocksOutsideOnTheLeft(reach, corner, blocksPerRow);
     for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
-    for (int i0 = t.minX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
+    for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
       const int width = i1 - i0 + 1;
       const Coverage coverage = width == kBlockSize && height == kBlockSize
