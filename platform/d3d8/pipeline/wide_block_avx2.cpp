@@ -15,9 +15,23 @@ enum class DepthMode { kOff, kLessEqualWrite, kAsRule };
 
 constexpr unsigned kLessEqualMask = 0b011;  // less (bit 0) or equal (bit 1)
 
-// The values of one row: the edges at its first pixel, depth and colour planes at each lane.
+// How a block's pixels are tested against the edges: not at all in a block wholly inside,
+// else in 32-bit lanes where the edges' steps allow (see EdgeStepsFit32), else in 64 bits.
+enum class Cover { kWhole, kEdges64, kEdges32 };
+
+// Whether edge k crosses the block at `corner`, rather than holding every pixel of it inside.
+// A block that is not wholly outside any edge, and that a crossing edge runs through, holds
+// values of that edge of both signs, so none is further from zero than the edge's rise over
+// the block.
+bool EdgeCrossesBlock(const WideBlockSteps& s, const std::int64_t (&corner)[3], int k) {
+  return corner[k] + s.blockLowest[k] < 0;
+}
+
+// The values of one row: the edges at its first pixel (or, in 32 bits, at each lane), depth
+// and colour planes at each lane.
 struct Row {
   std::int64_t edge[3];
+  __m256i edgeLanes[3];
   __m256i depth;
   __m256 q, r, g, b;
 };
@@ -30,10 +44,21 @@ __m256 Lanes(__m256 planes, int k, const float (&steps)[kWidth]) {
 
 // Exact at the block's top-left pixel, as the two-group rows start: the four colour planes are
 // evaluated together in double, each in the same operations as one alone.
+template <Cover kCover>
 Row StartRow(const TriangleSetup& t, const WideBlockSteps& s, const std::int64_t (&corner)[3],
              int i0, int j0) {
   Row row;
-  for (int k = 0; k < 3; ++k) row.edge[k] = corner[k];
+  for (int k = 0; k < 3; ++k) {
+    if constexpr (kCover == Cover::kEdges64) row.edge[k] = corner[k];
+    // Edges that hold the whole block inside stay at zero: inside, and far from overflow.
+    if constexpr (kCover == Cover::kEdges32) {
+      row.edgeLanes[k] =
+          EdgeCrossesBlock(s, corner, k)
+              ? _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(corner[k])),
+                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(s.edge32[k])))
+              : _mm256_setzero_si256();
+    }
+  }
   const int di = i0 - t.minX;
   const int dj = j0 - t.minY;
   const auto depth =
@@ -54,17 +79,28 @@ Row StartRow(const TriangleSetup& t, const WideBlockSteps& s, const std::int64_t
 
 // How a row's values change to the next row's, held in locals: the vector stores to the
 // target may alias anything, so values read through a reference would be read again per row.
+template <Cover kCover>
 struct RowStep {
-  explicit RowStep(const WideBlockSteps& s)
+  RowStep(const WideBlockSteps& s, const std::int64_t (&corner)[3])
       : edge{s.edgeDown[0], s.edgeDown[1], s.edgeDown[2]},
+        edgeLanes{LaneStep(s, corner, 0), LaneStep(s, corner, 1), LaneStep(s, corner, 2)},
         depth(_mm256_set1_epi32(static_cast<int>(s.depthDown))),
         q(_mm256_set1_ps(s.qDown)),
         r(_mm256_set1_ps(s.rDown)),
         g(_mm256_set1_ps(s.gDown)),
         b(_mm256_set1_ps(s.bDown)) {}
 
+  static __m256i LaneStep(const WideBlockSteps& s, const std::int64_t (&corner)[3], int k) {
+    if (kCover != Cover::kEdges32 || !EdgeCrossesBlock(s, corner, k)) return _mm256_setzero_si256();
+    return _mm256_set1_epi32(static_cast<std::int32_t>(s.edgeDown[k]));
+  }
+
   void Apply(Row& row) const {
-    for (int k = 0; k < 3; ++k) row.edge[k] += edge[k];
+    for (int k = 0; k < 3; ++k) {
+      if constexpr (kCover == Cover::kEdges64) row.edge[k] += edge[k];
+      if constexpr (kCover == Cover::kEdges32)
+        row.edgeLanes[k] = _mm256_add_epi32(row.edgeLanes[k], edgeLanes[k]);
+    }
     row.depth = _mm256_add_epi32(row.depth, depth);
     row.q = _mm256_add_ps(row.q, q);
     row.r = _mm256_add_ps(row.r, r);
@@ -73,6 +109,7 @@ struct RowStep {
   }
 
   std::int64_t edge[3];
+  __m256i edgeLanes[3];
   __m256i depth;
   __m256 q, r, g, b;
 };
@@ -93,6 +130,13 @@ inline __m256i InsideAllEdges(const WideBlockSteps& s, const Row& row) {
       _mm256_castsi256_ps(low), _mm256_castsi256_ps(high), _MM_SHUFFLE(3, 1, 3, 1)));
   const __m256i ordered = _mm256_permute4x64_epi64(upper, _MM_SHUFFLE(3, 1, 2, 0));
   return _mm256_cmpgt_epi32(ordered, _mm256_set1_epi32(-1));
+}
+
+// The same in 32-bit lanes: inside where no value is negative.
+inline __m256i InsideAllEdges32(const Row& row) {
+  const __m256i any =
+      _mm256_or_si256(_mm256_or_si256(row.edgeLanes[0], row.edgeLanes[1]), row.edgeLanes[2]);
+  return _mm256_cmpgt_epi32(any, _mm256_set1_epi32(-1));
 }
 
 // round(Z * 65535) for the eight pixels, clamped into the buffer's range by unsigned
@@ -182,12 +226,12 @@ inline __m256i RowColors(const TriangleSetup& t, const Row& row) {
 
 // Eight pixels of a row: rows where no pixel passes are left untouched, rows where all pass
 // are written without reading.
-template <bool kAllCovered, bool kConstantColor, DepthMode kDepth>
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
 inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
                      const Row& row, std::uint32_t* pixels, std::uint16_t* depths) {
   __m256i pass = _mm256_set1_epi32(-1);
-  if (!kAllCovered) {
-    pass = InsideAllEdges(s, row);
+  if constexpr (kCover != Cover::kWhole) {
+    pass = kCover == Cover::kEdges32 ? InsideAllEdges32(row) : InsideAllEdges(s, row);
     if (_mm256_testz_si256(pass, pass)) return;
   }
   pass = TestRowDepth<kDepth>(rule, row, pass, depths);
@@ -204,7 +248,7 @@ inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBl
 
 // The rows of a block. In a block not wholly inside, each row's lanes are tested against the
 // edges directly: for small triangles, rows that are partly covered are the rule.
-template <bool kWholeBlockInside, bool kConstantColor, DepthMode kDepth>
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
 void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
                const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
                int j1) {
@@ -212,10 +256,10 @@ void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSte
   const std::size_t first = static_cast<std::size_t>(j0) * pitch + i0;
   std::uint32_t* pixels = target.color + first;
   std::uint16_t* depths = kDepth == DepthMode::kOff ? nullptr : target.depth + first;
-  Row row = StartRow(t, s, corner, i0, j0);
-  const RowStep step(s);
+  Row row = StartRow<kCover>(t, s, corner, i0, j0);
+  const RowStep<kCover> step(s, corner);
   for (int j = j0; j <= j1; ++j) {
-    ShadeRow<kWholeBlockInside, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
+    ShadeRow<kCover, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
     step.Apply(row);
     pixels += pitch;
     if constexpr (kDepth != DepthMode::kOff) depths += pitch;
@@ -223,29 +267,43 @@ void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSte
 }
 
 template <bool kConstantColor, DepthMode kDepth>
-void PickShaders(WideBlockSteps& s) {
-  s.whollyInside = ShadeRows<true, kConstantColor, kDepth>;
-  s.partlyInside = ShadeRows<false, kConstantColor, kDepth>;
+void PickShaders(bool edgeStepsFit32, WideBlockSteps& s) {
+  s.whollyInside = ShadeRows<Cover::kWhole, kConstantColor, kDepth>;
+  s.partlyInside = edgeStepsFit32 ? ShadeRows<Cover::kEdges32, kConstantColor, kDepth>
+                                  : ShadeRows<Cover::kEdges64, kConstantColor, kDepth>;
 }
 
 template <bool kConstantColor>
-void PickShadersForDepth(const DepthRule& rule, WideBlockSteps& s) {
+void PickShadersForDepth(const DepthRule& rule, bool edgeStepsFit32, WideBlockSteps& s) {
   if (!rule.test) {
-    PickShaders<kConstantColor, DepthMode::kOff>(s);
+    PickShaders<kConstantColor, DepthMode::kOff>(edgeStepsFit32, s);
   } else if (rule.write && rule.passMask == kLessEqualMask) {
-    PickShaders<kConstantColor, DepthMode::kLessEqualWrite>(s);
+    PickShaders<kConstantColor, DepthMode::kLessEqualWrite>(edgeStepsFit32, s);
   } else {
-    PickShaders<kConstantColor, DepthMode::kAsRule>(s);
+    PickShaders<kConstantColor, DepthMode::kAsRule>(edgeStepsFit32, s);
   }
+}
+
+// Whether the edges' values over one block, and one row past it, fit in 32 bits however far
+// the block lies from them (see EdgeCrossesBlock): their rise over a block is below 2^30.
+bool EdgeStepsFit32(const TriangleSetup& t) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  for (const EdgeFunction& e : t.edges) {
+    const std::int64_t a = e.a < 0 ? -e.a : e.a;
+    const std::int64_t b = e.b < 0 ? -e.b : e.b;
+    if (a >= kLimit / (2 * kWidth) || b >= kLimit / (2 * kWidth)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlockSteps& s) {
+  const bool edgeStepsFit32 = EdgeStepsFit32(t);
   if (t.constantColor) {
-    PickShadersForDepth<true>(rule, s);
+    PickShadersForDepth<true>(rule, edgeStepsFit32, s);
   } else {
-    PickShadersForDepth<false>(rule, s);
+    PickShadersForDepth<false>(rule, edgeStepsFit32, s);
   }
   for (int k = 0; k < kWidth; ++k) {
     // Depth wraps modulo 2^32 by rule, so its steps may too.
@@ -254,9 +312,17 @@ void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlock
     s.r[k] = static_cast<float>(t.red.dx * k);
     s.g[k] = static_cast<float>(t.green.dx * k);
     s.b[k] = static_cast<float>(t.blue.dx * k);
-    for (int e = 0; e < 3; ++e) s.edge[e][k] = t.edges[e].a * k;
+    for (int e = 0; e < 3; ++e) {
+      s.edge[e][k] = t.edges[e].a * k;
+      // Only read when EdgeStepsFit32 holds, and then exact.
+      s.edge32[e][k] = static_cast<std::int32_t>(s.edge[e][k]);
+    }
   }
-  for (int e = 0; e < 3; ++e) s.edgeDown[e] = t.edges[e].b;
+  for (int e = 0; e < 3; ++e) {
+    s.edgeDown[e] = t.edges[e].b;
+    s.blockLowest[e] = (t.edges[e].a < 0 ? t.edges[e].a * (kWidth - 1) : 0) +
+                       (t.edges[e].b < 0 ? t.edges[e].b * (kWidth - 1) : 0);
+  }
   const AttributePlane* planes[4] = {&t.invW, &t.red, &t.green, &t.blue};
   for (int k = 0; k < 4; ++k) {
     s.planeAtOrigin[k] = planes[k]->atOrigin;

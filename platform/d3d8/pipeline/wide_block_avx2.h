@@ -29,11 +29,13 @@ struct WideBlockSteps {
   alignas(32) float b[8];
   alignas(32) std::uint32_t depth[8];  // wraps modulo 2^32, as depth itself
   alignas(32) std::int64_t edge[3][8];
+  alignas(32) std::int32_t edge32[3][8];
   // The 1/w, red, green and blue planes, side by side.
   alignas(32) double planeAtOrigin[4];
   alignas(32) double planeDx[4];
   alignas(32) double planeDy[4];
   std::int64_t edgeDown[3];
+  std::int64_t blockLowest[3];  // each edge's fall from a block's top-left pixel over the block
   std::uint32_t depthDown;
   float qDown, rDown, gDown, bDown;
   // For blocks wholly inside all three edges, and for the others; chosen once per triangle
