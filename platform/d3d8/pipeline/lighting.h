@@ -15,6 +15,25 @@
 
 namespace swd3d {
 
+struct RgbLanes {
+  __m128 r, g, b;
+};
+
+// Four vertices' colours side by side, so that each light is worked for all four at once.
+struct ColorLanes {
+  __m128 r, g, b, a;
+};
+
+// What the lit vertices read of a light, in all four lanes.
+struct LightLanes {
+  Vec3Lanes position;
+  Vec3Lanes toLight;
+  RgbLanes diffuse;
+  RgbLanes ambient;
+  __m128 range;
+  __m128 attenuation0, attenuation1, attenuation2;
+};
+
 // A light moved into camera space with everything that does not depend on the vertex worked
 // out once per draw.
 struct PreparedLight {
@@ -29,6 +48,7 @@ struct PreparedLight {
   float cosHalfTheta;  // inside this cone the spot shines fully
   float cosHalfPhi;    // outside this one it adds nothing
   float falloff;
+  LightLanes lanes;
 };
 
 struct LightingSetup {
@@ -42,6 +62,9 @@ struct LightingSetup {
   bool emissiveFromVertex;
   // Whether any light depends on where the vertex is (point and spot lights do).
   bool needsPosition;
+  // The material's colours and the global ambient in all four lanes.
+  ColorLanes materialDiffuse, materialAmbient, materialEmissive;
+  RgbLanes globalAmbientLanes;
 };
 
 // Fills `lights` (kept by the caller between draws) with the enabled lights in camera space.
@@ -49,11 +72,6 @@ void PrepareLights(const DrawState& state, const Mat4& view, std::vector<Prepare
 
 LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& settings,
                                 bool vertexHasDiffuse, const std::vector<PreparedLight>& lights);
-
-// Four vertices' colours side by side, so that each light is worked for all four at once.
-struct ColorLanes {
-  __m128 r, g, b, a;
-};
 
 // `position` and `normal` in camera space; `vertexDiffuse` is used only where the setup says so.
 // Each lane is one vertex, worked through the equation in a fixed order of operations.

@@ -76,6 +76,15 @@ struct Vec4Lanes {
   __m128 x, y, z, w;
 };
 
+// Each matrix entry in all four lanes, worked out once per draw rather than once per group.
+struct MatrixLanes {
+  __m128 m[4][4];
+};
+
+MatrixLanes BroadcastMatrix(const Mat4& matrix);
+// The 3x3 matrix in the upper rows and columns; the rest is zero.
+MatrixLanes BroadcastMatrix(const Mat3& matrix);
+
 // Unit vector along v; the zero vector (or one that is not finite) stays as it is.
 Vec3 Normalize(const Vec3& v);
 

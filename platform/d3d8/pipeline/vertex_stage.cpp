@@ -15,6 +15,8 @@ TransformSetup PrepareTransforms(const DrawState& state) {
   t.worldView = Multiply(ToMat4(state.world), t.view);
   t.worldViewProjection = Multiply(t.worldView, ToMat4(state.projection));
   t.normalMatrix = NormalMatrix(t.worldView);
+  t.worldViewLanes = BroadcastMatrix(t.worldView);
+  t.normalLanes = BroadcastMatrix(t.normalMatrix);
   return t;
 }
 
@@ -27,21 +29,23 @@ ColorLanes ToLanes(const D3DCOLORVALUE (&c)[4]) {
   return lanes;
 }
 
-// One matrix column against the lanes' x, y and z, summed in the order TransformPoint uses.
-__m128 Column(const Vec3Lanes& v, float m0, float m1, float m2) {
-  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, _mm_set1_ps(m0)), _mm_mul_ps(v.y, _mm_set1_ps(m1))),
-                    _mm_mul_ps(v.z, _mm_set1_ps(m2)));
+// Column `col` of v * m without the translation row, summed in the order TransformPoint uses.
+__m128 DirectionColumn(const Vec3Lanes& v, const MatrixLanes& m, int col) {
+  const __m128 xy = _mm_add_ps(_mm_mul_ps(v.x, m.m[0][col]), _mm_mul_ps(v.y, m.m[1][col]));
+  return _mm_add_ps(xy, _mm_mul_ps(v.z, m.m[2][col]));
 }
 
-Vec3Lanes TransformPoints(const Vec3Lanes& p, const Mat4& m) {
-  return {_mm_add_ps(Column(p, m.m[0][0], m.m[1][0], m.m[2][0]), _mm_set1_ps(m.m[3][0])),
-          _mm_add_ps(Column(p, m.m[0][1], m.m[1][1], m.m[2][1]), _mm_set1_ps(m.m[3][1])),
-          _mm_add_ps(Column(p, m.m[0][2], m.m[1][2], m.m[2][2]), _mm_set1_ps(m.m[3][2]))};
+// Column `col` of (p, 1) * m.
+__m128 PointColumn(const Vec3Lanes& p, const MatrixLanes& m, int col) {
+  return _mm_add_ps(DirectionColumn(p, m, col), m.m[3][col]);
 }
 
-Vec3Lanes TransformDirections(const Vec3Lanes& v, const Mat3& m) {
-  return {Column(v, m.m[0][0], m.m[1][0], m.m[2][0]), Column(v, m.m[0][1], m.m[1][1], m.m[2][1]),
-          Column(v, m.m[0][2], m.m[1][2], m.m[2][2])};
+Vec3Lanes TransformPoints(const Vec3Lanes& p, const MatrixLanes& m) {
+  return {PointColumn(p, m, 0), PointColumn(p, m, 1), PointColumn(p, m, 2)};
+}
+
+Vec3Lanes TransformDirections(const Vec3Lanes& v, const MatrixLanes& m) {
+  return {DirectionColumn(v, m, 0), DirectionColumn(v, m, 1), DirectionColumn(v, m, 2)};
 }
 
 // Normalize in lanes: a zero or non-finite length leaves its vector as it is.
@@ -56,25 +60,6 @@ Vec3Lanes NormalizeLanes(const Vec3Lanes& v) {
     return _mm_or_ps(_mm_and_ps(usable, _mm_mul_ps(c, inverse)), _mm_andnot_ps(usable, c));
   };
   return {pick(v.x), pick(v.y), pick(v.z)};
-}
-
-// Each matrix entry in all four lanes, worked out once per draw rather than once per group.
-struct MatrixLanes {
-  __m128 m[4][4];
-};
-
-MatrixLanes BroadcastMatrix(const Mat4& matrix) {
-  MatrixLanes lanes;
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) lanes.m[row][col] = _mm_set1_ps(matrix.m[row][col]);
-  }
-  return lanes;
-}
-
-// Column `col` of (p, 1) * m, summed in the order TransformPoint uses.
-__m128 PointColumn(const Vec3Lanes& p, const MatrixLanes& m, int col) {
-  const __m128 xy = _mm_add_ps(_mm_mul_ps(p.x, m.m[0][col]), _mm_mul_ps(p.y, m.m[1][col]));
-  return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(p.z, m.m[2][col])), m.m[3][col]);
 }
 
 // Four vectors as twelve floats x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 dealt into x, y and z
@@ -186,8 +171,8 @@ void VertexColorer::LightFour(const UINT* indices, std::size_t count, UINT first
   const auto zero = _mm_setzero_ps();
   Vec3Lanes position = {zero, zero, zero};
   if (lighting_.needsPosition)
-    position = TransformPoints(ReadPositions(lane), transforms_.worldView);
-  Vec3Lanes normal = TransformDirections(ReadNormals(lane), transforms_.normalMatrix);
+    position = TransformPoints(ReadPositions(lane), transforms_.worldViewLanes);
+  Vec3Lanes normal = TransformDirections(ReadNormals(lane), transforms_.normalLanes);
   if (normalize_) normal = NormalizeLanes(normal);
   const bool vertexColorUsed =
       lighting_.diffuseFromVertex || lighting_.ambientFromVertex || lighting_.emissiveFromVertex;

@@ -25,6 +25,8 @@ struct TransformSetup {
   Mat4 worldView;
   Mat4 worldViewProjection;
   Mat3 normalMatrix;  // camera-space normals
+  MatrixLanes worldViewLanes;
+  MatrixLanes normalLanes;
 };
 
 TransformSetup PrepareTransforms(const DrawState& state);
