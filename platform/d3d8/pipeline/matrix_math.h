@@ -44,12 +44,6 @@ inline Vec4 TransformPoint(const Vec3& p, const Mat4& m) {
 // (v, 0) * m: directions ignore the translation row.
 Vec3 TransformDirection(const Vec3& v, const Mat4& m);
 
-inline Vec3 Transform(const Vec3& v, const Mat3& m) {
-  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-          v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
-}
-
 // The matrix that carries normals along with points transformed by m: the inverse transpose
 // of m's upper 3x3. A singular matrix yields its cofactor matrix, which still points normals
 // the right way where any direction survives.

@@ -1,7 +1,7 @@
 // Vertex stage: transforms every vertex of a draw to clip space with its clip code and, where
 // no clipping is needed, its screen position; colours (lights or not) just the vertices it is
 // given, so that vertices of culled triangles are never lit. Both work four vertices at a time
-// in SSE2 lanes, each lane the same float the one-vertex forms in matrix_math.h give.
+// in SSE2 lanes, each lane summed in the order TransformPoint uses.
 #pragma once
 
 #include <cstdint>
