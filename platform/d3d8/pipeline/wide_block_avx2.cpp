@@ -167,28 +167,23 @@ inline __m128i DepthPasses(unsigned passMask, __m128i incoming, __m128i stored) 
   return _mm_or_si128(_mm_or_si128(passLess, passEqual), passGreater);
 }
 
-// Which of the row's pixels (in 32-bit lanes) pass the depth test, writing the depth of
-// those that do.
-template <DepthMode kDepth>
-inline __m256i TestRowDepth(const DepthRule& rule, const Row& row, __m256i pass,
+// Which of the row's pixels, in 16-bit lanes, pass the depth test among those `covered` (all
+// of them in a block wholly inside), writing the depth of those that do.
+template <Cover kCover, DepthMode kDepth>
+inline __m128i TestRowDepth(const DepthRule& rule, const Row& row, __m256i covered,
                             std::uint16_t* depths) {
-  if constexpr (kDepth == DepthMode::kOff) {
-    return pass;
-  } else {
-    const __m128i z = RowDepth(row.depth);
-    auto* at = reinterpret_cast<__m128i*>(depths);
-    const __m128i stored = _mm_loadu_si128(at);
-    __m128i passes =
-        _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
-    if constexpr (kDepth == DepthMode::kLessEqualWrite) {
-      passes = _mm_and_si128(passes, NotGreater(z, stored));
-    } else {
-      passes = _mm_and_si128(passes, DepthPasses(rule.passMask, z, stored));
-    }
-    if (kDepth == DepthMode::kLessEqualWrite || rule.write)
-      _mm_storeu_si128(at, _mm_blendv_epi8(stored, z, passes));
-    return _mm256_cvtepi16_epi32(passes);
+  const __m128i z = RowDepth(row.depth);
+  auto* at = reinterpret_cast<__m128i*>(depths);
+  const __m128i stored = _mm_loadu_si128(at);
+  __m128i passes = kDepth == DepthMode::kLessEqualWrite ? NotGreater(z, stored)
+                                                        : DepthPasses(rule.passMask, z, stored);
+  if constexpr (kCover != Cover::kWhole) {
+    passes = _mm_and_si128(passes, _mm_packs_epi32(_mm256_castsi256_si128(covered),
+                                                   _mm256_extracti128_si256(covered, 1)));
   }
+  if (kDepth == DepthMode::kLessEqualWrite || rule.write)
+    _mm_storeu_si128(at, _mm_blendv_epi8(stored, z, passes));
+  return passes;
 }
 
 // A channel from its scaled value, rounded after min(255, x), which keeps NaN (minps returns
@@ -224,25 +219,39 @@ inline __m256i RowColors(const TriangleSetup& t, const Row& row) {
   }
 }
 
-// Eight pixels of a row: rows where no pixel passes are left untouched, rows where all pass
-// are written without reading.
-template <Cover kCover, bool kConstantColor, DepthMode kDepth>
-inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-                     const Row& row, std::uint32_t* pixels, std::uint16_t* depths) {
-  __m256i pass = _mm256_set1_epi32(-1);
-  if constexpr (kCover != Cover::kWhole) {
-    pass = kCover == Cover::kEdges32 ? InsideAllEdges32(row) : InsideAllEdges(s, row);
-    if (_mm256_testz_si256(pass, pass)) return;
-  }
-  pass = TestRowDepth<kDepth>(rule, row, pass, depths);
-  const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
-  if (passBits == 0) return;
+// The row's colours where `pass` is set, the others kept. Rows where all pass are written
+// without reading.
+template <bool kConstantColor>
+inline void WriteRowColors(const TriangleSetup& t, const Row& row, bool allPass, __m256i pass,
+                           std::uint32_t* pixels) {
   const __m256i colors = RowColors<kConstantColor>(t, row);
   auto* at = reinterpret_cast<__m256i*>(pixels);
-  if (passBits == 0xFF) {
+  if (allPass) {
     _mm256_storeu_si256(at, colors);
   } else {
     _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), colors, pass));
+  }
+}
+
+// Eight pixels of a row; rows where no pixel passes are left untouched.
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
+inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
+                     const Row& row, std::uint32_t* pixels, std::uint16_t* depths) {
+  __m256i covered = _mm256_set1_epi32(-1);
+  if constexpr (kCover != Cover::kWhole) {
+    covered = kCover == Cover::kEdges32 ? InsideAllEdges32(row) : InsideAllEdges(s, row);
+    if (_mm256_testz_si256(covered, covered)) return;
+  }
+  if constexpr (kDepth == DepthMode::kOff) {
+    const bool all =
+        kCover == Cover::kWhole || _mm256_movemask_ps(_mm256_castsi256_ps(covered)) == 0xFF;
+    WriteRowColors<kConstantColor>(t, row, all, covered, pixels);
+  } else {
+    const __m128i passes = TestRowDepth<kCover, kDepth>(rule, row, covered, depths);
+    const int passBits = _mm_movemask_epi8(passes);
+    if (passBits == 0) return;
+    WriteRowColors<kConstantColor>(t, row, passBits == 0xFFFF, _mm256_cvtepi16_epi32(passes),
+                                   pixels);
   }
 }
 
@@ -296,6 +305,21 @@ bool EdgeStepsFit32(const TriangleSetup& t) {
   return true;
 }
 
+// step * k for the eight lanes, each rounded to float as the product alone would be.
+void LaneMultiples(double step, float (&lanes)[kWidth]) {
+  const __m256d spread = _mm256_set1_pd(step);
+  _mm_store_ps(lanes, _mm256_cvtpd_ps(_mm256_mul_pd(spread, _mm256_setr_pd(0, 1, 2, 3))));
+  _mm_store_ps(lanes + 4, _mm256_cvtpd_ps(_mm256_mul_pd(spread, _mm256_setr_pd(4, 5, 6, 7))));
+}
+
+void LaneMultiples(std::int64_t step, std::int64_t (&lanes)[kWidth]) {
+  std::int64_t multiple = 0;
+  for (std::int64_t& lane : lanes) {
+    lane = multiple;
+    multiple += step;
+  }
+}
+
 }  // namespace
 
 void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlockSteps& s) {
@@ -305,18 +329,17 @@ void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlock
   } else {
     PickShadersForDepth<false>(rule, edgeStepsFit32, s);
   }
+  LaneMultiples(t.invW.dx, s.q);
+  LaneMultiples(t.red.dx, s.r);
+  LaneMultiples(t.green.dx, s.g);
+  LaneMultiples(t.blue.dx, s.b);
+  // Depth wraps modulo 2^32 by rule, so its steps may too.
+  const auto depthStep = static_cast<std::uint32_t>(t.depth.dx);
+  for (int e = 0; e < 3; ++e) LaneMultiples(t.edges[e].a, s.edge[e]);
   for (int k = 0; k < kWidth; ++k) {
-    // Depth wraps modulo 2^32 by rule, so its steps may too.
-    s.depth[k] = static_cast<std::uint32_t>(t.depth.dx * k);
-    s.q[k] = static_cast<float>(t.invW.dx * k);
-    s.r[k] = static_cast<float>(t.red.dx * k);
-    s.g[k] = static_cast<float>(t.green.dx * k);
-    s.b[k] = static_cast<float>(t.blue.dx * k);
-    for (int e = 0; e < 3; ++e) {
-      s.edge[e][k] = t.edges[e].a * k;
-      // Only read when EdgeStepsFit32 holds, and then exact.
-      s.edge32[e][k] = static_cast<std::int32_t>(s.edge[e][k]);
-    }
+    s.depth[k] = depthStep * static_cast<std::uint32_t>(k);
+    // Only read when EdgeStepsFit32 holds, and then exact.
+    for (int e = 0; e < 3; ++e) s.edge32[e][k] = static_cast<std::int32_t>(s.edge[e][k]);
   }
   for (int e = 0; e < 3; ++e) {
     s.edgeDown[e] = t.edges[e].b;
