@@ -45,8 +45,8 @@ __m256 Lanes(__m256 planes, int k, const float (&steps)[kWidth]) {
 // Exact at the block's top-left pixel, as the two-group rows start: the four colour planes are
 // evaluated together in double, each in the same operations as one alone.
 template <Cover kCover>
-Row StartRow(const TriangleSetup& t, const WideBlockSteps& s, const std::int64_t (&corner)[3],
-             int i0, int j0) {
+[[gnu::always_inline]] inline Row StartRow(const TriangleSetup& t, const WideBlockSteps& s,
+                                           const std::int64_t (&corner)[3], int i0, int j0) {
   Row row;
   for (int k = 0; k < 3; ++k) {
     if constexpr (kCover == Cover::kEdges64) row.edge[k] = corner[k];
