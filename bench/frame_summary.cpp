@@ -52,7 +52,8 @@ void FrameSummary::PrintAboveFloor() const {
                 Ms(names::kTransformCulled) - floor);
   }
   if (Has(names::kUnlit)) {
-    std::printf("    %-32s %9.4f ms  (frame - %s)\n", "lighting",
+    // Unlit vertices all share one colour, so this also counts the Gouraud shading it spares.
+    std::printf("    %-32s %9.4f ms  (frame - %s)\n", "lighting and shading",
                 Ms(names::kFrame) - Ms(names::kUnlit), names::kUnlit);
   }
 }
