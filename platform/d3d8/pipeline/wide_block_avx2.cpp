@@ -312,6 +312,15 @@ void LaneMultiples(double step, float (&lanes)[kWidth]) {
   _mm_store_ps(lanes + 4, _mm256_cvtpd_ps(_mm256_mul_pd(spread, _mm256_setr_pd(4, 5, 6, 7))));
 }
 
+// step * k for the eight lanes in 32 bits, wrapping as unsigned multiplication does.
+template <typename Lane>
+void StoreLaneMultiples32(std::int32_t step, Lane (&lanes)[kWidth]) {
+  static_assert(sizeof(Lane) == 4);
+  const __m256i multiples =
+      _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), multiples);
+}
+
 void LaneMultiples(std::int64_t step, std::int64_t (&lanes)[kWidth]) {
   std::int64_t multiple = 0;
   for (std::int64_t& lane : lanes) {
@@ -334,12 +343,13 @@ void MakeWideBlockSteps(const TriangleSetup& t, const DepthRule& rule, WideBlock
   LaneMultiples(t.green.dx, s.g);
   LaneMultiples(t.blue.dx, s.b);
   // Depth wraps modulo 2^32 by rule, so its steps may too.
-  const auto depthStep = static_cast<std::uint32_t>(t.depth.dx);
-  for (int e = 0; e < 3; ++e) LaneMultiples(t.edges[e].a, s.edge[e]);
-  for (int k = 0; k < kWidth; ++k) {
-    s.depth[k] = depthStep * static_cast<std::uint32_t>(k);
-    // Only read when EdgeStepsFit32 holds, and then exact.
-    for (int e = 0; e < 3; ++e) s.edge32[e][k] = static_cast<std::int32_t>(s.edge[e][k]);
+  StoreLaneMultiples32(static_cast<std::int32_t>(static_cast<std::uint32_t>(t.depth.dx)), s.depth);
+  for (int e = 0; e < 3; ++e) {
+    if (edgeStepsFit32) {
+      StoreLaneMultiples32(static_cast<std::int32_t>(t.edges[e].a), s.edge32[e]);
+    } else {
+      LaneMultiples(t.edges[e].a, s.edge[e]);
+    }
   }
   for (int e = 0; e < 3; ++e) {
     s.edgeDown[e] = t.edges[e].b;
