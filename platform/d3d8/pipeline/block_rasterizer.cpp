@@ -379,14 +379,35 @@ void ShadeWideBlockOn(const TriangleSetup& t, const DepthRule& depth, TriangleLa
                       const std::int64_t (&corner)[3], int i0, int j0, int j1, Coverage block) {
 #if defined(__x86_64__)
   if (avx2 != nullptr) {
-    const WideBlockShader shade =
-        block == Coverage::kFull ? avx2->whollyInside : avx2->partlyInside;
-    shade(t, depth, *avx2, target, corner, i0, j0, j1);
+    if (block == Coverage::kFull) {
+      avx2->whollyInside(t, depth, *avx2, target, i0, 1, j0, j1);
+    } else {
+      avx2->partlyInside(t, depth, *avx2, target, corner, i0, j0, j1);
+    }
     return;
   }
 #endif
   ShadeWideBlock<S>(t, depth, tl.Get(), target, i0, j0, j1, block);
 }
+
+// Blocks wholly inside, side by side in a row of blocks, gathered for the AVX2 shader to draw
+// together.
+struct WholeBlockRun {
+  void Add(int i0) {
+    if (blocks++ == 0) first = i0;
+  }
+
+  void Shade(const TriangleSetup& t, const DepthRule& depth, const WideBlockSteps& avx2,
+             const RenderTarget& target, int j0, int j1) {
+#if defined(__x86_64__)
+    if (blocks > 0) avx2.whollyInside(t, depth, avx2, target, first, blocks, j0, j1);
+#endif
+    blocks = 0;
+  }
+
+  int first = 0;
+  int blocks = 0;
+};
 
 // How many blocks at the start of a row of blocks lie wholly outside an edge that rises to
 // the right, from the edges at the row's first pixel; at least that many, at most `count`.
@@ -424,6 +445,7 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnD
     const int skipped = BlocksOutsideOnTheLeft(reach, corner, blocksPerRow);
     for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
+    WholeBlockRun run;
     for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
       const int width = i1 - i0 + 1;
@@ -435,18 +457,24 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnD
       if (coverage == Coverage::kNone && reached) break;
       if (coverage != Coverage::kNone) {
         reached = true;
-        if (width == kBlockSize) {
-          ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, coverage);
-        } else if (i0 + kBlockSize <= target.width) {
-          // Pixels past the bounds are outside the triangle, so the lanes that reach them
-          // only rewrite what is there; the block is still tested row by row.
-          ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, Coverage::kPartial);
+        if (avx2 != nullptr && coverage == Coverage::kFull && width == kBlockSize) {
+          run.Add(i0);
         } else {
-          ShadeNarrowBlock(t, depth, tl.Get(), target, i0, j0, i1, j1);
+          if (avx2 != nullptr) run.Shade(t, depth, *avx2, target, j0, j1);
+          if (width == kBlockSize) {
+            ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, coverage);
+          } else if (i0 + kBlockSize <= target.width) {
+            // Pixels past the bounds are outside the triangle, so the lanes that reach them
+            // only rewrite what is there; the block is still tested row by row.
+            ShadeWideBlockOn<S>(t, depth, tl, avx2, target, corner, i0, j0, j1, Coverage::kPartial);
+          } else {
+            ShadeNarrowBlock(t, depth, tl.Get(), target, i0, j0, i1, j1);
+          }
         }
       }
       for (int k = 0; k < 3; ++k) corner[k] += reach.across[k];
     }
+    if (avx2 != nullptr) run.Shade(t, depth, *avx2, target, j0, j1);
   }
 }
 

@@ -255,18 +255,17 @@ inline void ShadeRow(const TriangleSetup& t, const DepthRule& rule, const WideBl
   }
 }
 
-// The rows of a block. In a block not wholly inside, each row's lanes are tested against the
-// edges directly: for small triangles, rows that are partly covered are the rule.
+// Rows j0 to j1 of one block from its first row on.
 template <Cover kCover, bool kConstantColor, DepthMode kDepth>
-void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
-               const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
-               int j1) {
+[[gnu::always_inline]] inline void ShadeBlockRows(const TriangleSetup& t, const DepthRule& rule,
+                                                  const WideBlockSteps& s,
+                                                  const RowStep<kCover>& step, Row row,
+                                                  const RenderTarget& target, int i0, int j0,
+                                                  int j1) {
   const auto pitch = static_cast<std::size_t>(target.width);
   const std::size_t first = static_cast<std::size_t>(j0) * pitch + i0;
   std::uint32_t* pixels = target.color + first;
   std::uint16_t* depths = kDepth == DepthMode::kOff ? nullptr : target.depth + first;
-  Row row = StartRow<kCover>(t, s, corner, i0, j0);
-  const RowStep<kCover> step(s, corner);
   for (int j = j0; j <= j1; ++j) {
     ShadeRow<kCover, kConstantColor, kDepth>(t, rule, s, row, pixels, depths);
     step.Apply(row);
@@ -275,11 +274,35 @@ void ShadeRows(const TriangleSetup& t, const DepthRule& rule, const WideBlockSte
   }
 }
 
+// A block not wholly inside: each row's lanes are tested against the edges directly, for
+// small triangles, rows that are partly covered are the rule.
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
+void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
+                const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+                int j1) {
+  const RowStep<kCover> step(s, corner);
+  ShadeBlockRows<kCover, kConstantColor, kDepth>(
+      t, rule, s, step, StartRow<kCover>(t, s, corner, i0, j0), target, i0, j0, j1);
+}
+
+// A run of blocks wholly inside, side by side: the steps from row to row are set up once for
+// the run, and no edge is tested.
+template <bool kConstantColor, DepthMode kDepth>
+void ShadeWholeBlocks(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
+                      const RenderTarget& target, int i0, int blocks, int j0, int j1) {
+  constexpr std::int64_t kNoEdges[3] = {0, 0, 0};
+  const RowStep<Cover::kWhole> step(s, kNoEdges);
+  for (int n = 0; n < blocks; ++n, i0 += kWidth) {
+    ShadeBlockRows<Cover::kWhole, kConstantColor, kDepth>(
+        t, rule, s, step, StartRow<Cover::kWhole>(t, s, kNoEdges, i0, j0), target, i0, j0, j1);
+  }
+}
+
 template <bool kConstantColor, DepthMode kDepth>
 void PickShaders(bool edgeStepsFit32, WideBlockSteps& s) {
-  s.whollyInside = ShadeRows<Cover::kWhole, kConstantColor, kDepth>;
-  s.partlyInside = edgeStepsFit32 ? ShadeRows<Cover::kEdges32, kConstantColor, kDepth>
-                                  : ShadeRows<Cover::kEdges64, kConstantColor, kDepth>;
+  s.whollyInside = ShadeWholeBlocks<kConstantColor, kDepth>;
+  s.partlyInside = edgeStepsFit32 ? ShadeBlock<Cover::kEdges32, kConstantColor, kDepth>
+                                  : ShadeBlock<Cover::kEdges64, kConstantColor, kDepth>;
 }
 
 template <bool kConstantColor>

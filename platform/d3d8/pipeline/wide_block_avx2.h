@@ -20,6 +20,12 @@ using WideBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
                                  const WideBlockSteps& steps, const RenderTarget& target,
                                  const std::int64_t (&corner)[3], int i0, int j0, int j1);
 
+// The same for `blocks` blocks side by side from column i0, every pixel of them inside all
+// three edges.
+using WholeBlocksShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                   const WideBlockSteps& steps, const RenderTarget& target, int i0,
+                                   int blocks, int j0, int j1);
+
 // What every row of a triangle shares, per lane: how each pixel's values differ from those at
 // the row's first pixel, and how a row's values change to the next row's.
 struct WideBlockSteps {
@@ -38,9 +44,9 @@ struct WideBlockSteps {
   std::int64_t blockLowest[3];  // each edge's fall from a block's top-left pixel over the block
   std::uint32_t depthDown;
   float qDown, rDown, gDown, bDown;
-  // For blocks wholly inside all three edges, and for the others; chosen once per triangle
-  // by its colour and the draw's depth rule.
-  WideBlockShader whollyInside;
+  // For runs of blocks wholly inside all three edges, and for the other blocks; chosen once
+  // per triangle by its colour and the draw's depth rule.
+  WholeBlocksShader whollyInside;
   WideBlockShader partlyInside;
 };
 
