@@ -274,8 +274,8 @@ template <Cover kCover, bool kConstantColor, DepthMode kDepth>
   }
 }
 
-// A block not wholly inside: each row's lanes are tested against the edges directly, for
-// small triangles, rows that are partly covered are the rule.
+// A block not wholly inside. Each row's lanes are tested against the edges directly, without
+// classifying the row first: for small triangles, partly covered rows are the rule.
 template <Cover kCover, bool kConstantColor, DepthMode kDepth>
 void ShadeBlock(const TriangleSetup& t, const DepthRule& rule, const WideBlockSteps& s,
                 const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
