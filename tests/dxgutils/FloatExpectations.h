@@ -24,7 +24,8 @@ inline D3DMATRIX MatrixFromRows(const MatrixRows& rows) {
 }
 
 inline std::string ElementName(int i, int j) {
-  return "_" + std::to_string(i + 1) + std::to_string(j + 1);
+  const char name[] = {'_', static_cast<char>('1' + i), static_cast<char>('1' + j), '\0'};
+  return name;
 }
 
 inline void ExpectMatrixExact(const D3DMATRIX& actual, const MatrixRows& expected) {
