@@ -16,10 +16,10 @@ constexpr std::uint32_t kClearColor = 0x00123456u;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-class ClippingTest : public PipelineTest {
+// Unlit, unculled draws into a 16 x 16 target whose guard memory is checked after every draw.
+class GuardBandTest : public PipelineTest {
  protected:
-  ClippingTest() : target_(16, 16, kClearColor) {
-    projection_ = PerspectiveMatrix(1.0f, 3.0f);
+  GuardBandTest() : target_(16, 16, kClearColor) {
     SetState(D3DRS_LIGHTING, FALSE);
     SetState(D3DRS_CULLMODE, D3DCULL_NONE);
   }
@@ -30,6 +30,12 @@ class ClippingTest : public PipelineTest {
   }
 
   TestTarget target_;
+};
+
+// The same under the perspective projection described at the top.
+class ClippingTest : public GuardBandTest {
+ protected:
+  ClippingTest() { projection_ = PerspectiveMatrix(1.0f, 3.0f); }
 };
 
 // Corners at view z 1, 2 and .5; the last lies behind the near plane. Unclipped it would
@@ -104,21 +110,6 @@ TEST_F(ClippingTest, ColourIsInterpolatedPerspectiveCorrectly) {
   // Z is affine on the screen: .25 * .75 at both pixels.
   EXPECT_EQ(target_.DepthAt(8, 4), 12288);
 }
-
-class GuardBandTest : public PipelineTest {
- protected:
-  GuardBandTest() : target_(16, 16, kClearColor) {
-    SetState(D3DRS_LIGHTING, FALSE);
-    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
-  }
-
-  void DrawList(const std::vector<XyzDiffuseVertex>& vertices) {
-    Draw(vertices, D3DPT_TRIANGLELIST, static_cast<UINT>(vertices.size() / 3), target_.WithDepth());
-    EXPECT_TRUE(target_.GuardsIntact());
-  }
-
-  TestTarget target_;
-};
 
 TEST_F(GuardBandTest, HugeCoordinatesAreClippedNotClampedOrWrapped) {
   // Screen corners (0, 0), (2e30, 1e30), (0, 16): the right edge y = x / 2 crosses the
