@@ -29,9 +29,6 @@ class FrameBuffers {
   PixelRect Whole() const { return {0, 0, width_, height_}; }
   PixelRect Clip(const D3DRECT& rect) const;
 
-  void FillColor(const PixelRect& rect, std::uint32_t color);
-  void FillDepth(const PixelRect& rect, std::uint16_t depth);
-
   const std::uint32_t* Color() const { return color_.data(); }
   std::uint16_t DepthAt(int x, int y) const;
 

@@ -16,6 +16,7 @@ namespace {
 // A block row is two groups of four lanes.
 constexpr int kGroups = 2;
 constexpr int kBlockSize = kGroups * lanes::kLanes;
+static_assert(kBlockSize == kRasterBlockSize);
 
 enum class Coverage { kNone, kPartial, kFull };
 
@@ -421,24 +422,26 @@ int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStar
   return static_cast<int>(std::min<std::int64_t>(outside, count));
 }
 
-// Where the columns of blocks start: at the bounds, or as far left of them as keeps the last
-// column inside the target, so that no block is cut short by the target's right side (which
-// would be drawn pixel by pixel). Pixels left of the bounds are outside the triangle, as those
-// right of them.
-int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
-  const int columns = (t.maxX - t.minX) / kBlockSize + 1;
-  const int overhang = t.minX + columns * kBlockSize - targetWidth;
-  return overhang > 0 && overhang <= t.minX ? t.minX - overhang : t.minX;
+// Blocks sit on a grid fixed to the target (columns and rows at multiples of the block size),
+// so that a pixel's interpolated values depend only on the triangle and the pixel, never on
+// which part of the target is being drawn: a tile on that grid draws the very pixels the whole
+// target would. Pixels outside the bounds are outside the triangle, so the part of a block
+// before the bounds is never covered.
+int GridStart(int bound, int tileStart) {
+  return std::max(bound - bound % kBlockSize, tileStart);
 }
 
 template <typename S>
 void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
-                const WideBlockSteps* avx2, const RenderTarget& target) {
+                const WideBlockSteps* avx2, const RenderTarget& target, const RasterTile& tile) {
   const BlockReach reach(t);
-  const int firstX = FirstBlockColumn(t, target.width);
-  const int blocksPerRow = (t.maxX - firstX) / kBlockSize + 1;
-  for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
-    const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
+  const int firstX = GridStart(t.minX, tile.left);
+  const int lastX = std::min(t.maxX, tile.right - 1);
+  const int lastY = std::min(t.maxY, tile.bottom - 1);
+  if (firstX > lastX) return;
+  const int blocksPerRow = (lastX - firstX) / kBlockSize + 1;
+  for (int j0 = GridStart(t.minY, tile.top); j0 <= lastY; j0 += kBlockSize) {
+    const int j1 = std::min(j0 + kBlockSize - 1, lastY);
     const int height = j1 - j0 + 1;
     std::int64_t corner[3] = {EdgeAt(t.edges[0], firstX, j0), EdgeAt(t.edges[1], firstX, j0),
                               EdgeAt(t.edges[2], firstX, j0)};
@@ -446,8 +449,8 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnD
     for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
     WholeBlockRun run;
-    for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
-      const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
+    for (int i0 = firstX + skipped * kBlockSize; i0 <= lastX; i0 += kBlockSize) {
+      const int i1 = std::min(i0 + kBlockSize - 1, lastX);
       const int width = i1 - i0 + 1;
       const Coverage coverage = width == kBlockSize && height == kBlockSize
                                     ? ClassifyWholeBlock(reach, corner)
@@ -480,19 +483,22 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnD
 
 template <bool kConstantColor>
 void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
-                         const WideBlockSteps* avx2, const RenderTarget& target) {
+                         const WideBlockSteps* avx2, const RenderTarget& target,
+                         const RasterTile& tile) {
   if (!depth.test) {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, avx2, target);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, avx2, target, tile);
   } else if (depth.write && depth.passMask == kLessEqualMask) {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kLessEqualWrite>>(t, depth, tl, avx2, target);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kLessEqualWrite>>(t, depth, tl, avx2, target,
+                                                                    tile);
   } else {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, avx2, target);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, avx2, target, tile);
   }
 }
 
 }  // namespace
 
-void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target) {
+void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
+                     const RasterTile& tile) {
   TriangleLanesOnDemand tl(t, depth);
   const WideBlockSteps* avx2 = nullptr;
 #if defined(__x86_64__)
@@ -503,9 +509,9 @@ void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const Rende
   }
 #endif
   if (t.constantColor) {
-    WalkBlocksWithDepth<true>(t, depth, tl, avx2, target);
+    WalkBlocksWithDepth<true>(t, depth, tl, avx2, target, tile);
   } else {
-    WalkBlocksWithDepth<false>(t, depth, tl, avx2, target);
+    WalkBlocksWithDepth<false>(t, depth, tl, avx2, target, tile);
   }
 }
 

@@ -15,9 +15,10 @@ DepthRule MakeDepthRule(const RenderSettings& settings, bool hasDepthBuffer) {
 
 DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
                    std::size_t vertexCount, const RenderTarget& target, RasterMode mode,
-                   PipelineScratch& scratch)
+                   TriangleSink* sink, PipelineScratch& scratch)
     : target_(target),
       mode_(mode),
+      sink_(sink),
       scratch_(scratch),
       startVertex_(startVertex),
       settings_(ReadRenderSettings(state.renderStates)),
@@ -117,10 +118,12 @@ void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedA
   TriangleSetup setup;
   if (!SetupTriangle(vertices, signedArea2, flatColor, target_.width, target_.height, setup))
     return;
-  if (mode_ == RasterMode::kReference) {
-    RasterizeReference(setup, depthRule_, target_);
+  if (sink_ != nullptr) {
+    sink_->Add(setup, depthRule_, mode_);
+  } else if (mode_ == RasterMode::kReference) {
+    RasterizeReference(setup, depthRule_, target_, WholeTarget(target_));
   } else {
-    RasterizeBlocks(setup, depthRule_, target_);
+    RasterizeBlocks(setup, depthRule_, target_, WholeTarget(target_));
   }
 }
 

@@ -24,7 +24,7 @@ namespace swd3d {
 class DrawPass {
  public:
   DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
-           std::size_t vertexCount, const RenderTarget& target, RasterMode mode,
+           std::size_t vertexCount, const RenderTarget& target, RasterMode mode, TriangleSink* sink,
            PipelineScratch& scratch);
 
   void DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount);
@@ -46,6 +46,7 @@ class DrawPass {
 
   const RenderTarget& target_;
   RasterMode mode_;
+  TriangleSink* sink_;
   PipelineScratch& scratch_;
   UINT startVertex_;
   RenderSettings settings_;

@@ -29,11 +29,12 @@ bool Pipeline::SupportsFvf(DWORD fvf) {
 }
 
 void Pipeline::Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
-                    UINT startVertex, UINT primitiveCount, const RenderTarget& target) {
+                    UINT startVertex, UINT primitiveCount, const RenderTarget& target,
+                    TriangleSink* sink) {
   const std::uint64_t vertexCount = VerticesForTriangles(type, primitiveCount);
   if (vertexCount == 0 || !IsDrawableTarget(target) || !SupportsFvf(stream.fvf)) return;
   DrawPass pass(state, stream, startVertex, static_cast<std::size_t>(vertexCount), target,
-                rasterMode_, *scratch_);
+                rasterMode_, sink, *scratch_);
   pass.DrawTriangles(type, primitiveCount);
 }
 

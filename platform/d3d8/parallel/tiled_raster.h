@@ -1,0 +1,82 @@
+// The device's rasterization, split over screen tiles drawn by a pool of workers. Clears and
+// set-up triangles are recorded in submission order and binned into the tiles they touch; when
+// the pixels are wanted, every tile replays its own list in that order on some worker. Each
+// pixel lies in one tile and the rasterizers give a pixel the same value whichever tile draws
+// it, so the picture is the same at every thread count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d8/frame_buffers.h"
+#include "platform/d3d8/parallel/worker_pool.h"
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/rasterizer.h"
+
+namespace swd3d {
+
+class TiledRaster final : public TriangleSink {
+ public:
+  // Draws into `target`, whose buffers must outlive this, with `threads` threads in all (the
+  // caller's among them).
+  TiledRaster(const RenderTarget& target, int threads);
+
+  int Threads() const { return pool_.Threads(); }
+  int TileCount() const { return tilesAcross_ * tilesDown_; }
+
+  // Records filling `rect` (inside the target) of the colour buffer, the depth buffer or both.
+  void Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
+             std::uint16_t depthValue);
+  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
+
+  // Everything recorded is drawn when this returns; the buffers may then be read.
+  void Finish();
+
+  // A draw that fails part way is taken back whole: Rollback(Mark()) forgets all recorded since.
+  struct Mark {
+    std::size_t commands, pairs;
+  };
+  Mark Marked() const { return {commands_.size(), pairs_.size()}; }
+  void Rollback(const Mark& mark);
+
+  // Keeps recorded work, and so memory, bounded: draws what is recorded once it is a lot.
+  void FinishIfFull();
+
+ private:
+  enum class Kind : std::uint8_t { kTriangle, kClear };
+  struct Command {
+    Kind kind;
+    RasterMode mode;
+    bool clearColor, clearDepth;
+    std::uint16_t depthValue;
+    std::uint32_t colorValue;
+    DepthRule depth;
+    PixelRect clearRect;
+    TriangleSetup setup;
+  };
+
+  static void DrawTileTask(void* self, int tile);
+  void DrawTile(int tile) const;
+  void Record(const Command& command, int firstTileX, int firstTileY, int lastTileX, int lastTileY);
+  RasterTile TileRect(int tileX, int tileY) const;
+
+  RenderTarget target_;
+  int tileSide_;
+  int tilesAcross_;
+  int tilesDown_;
+  // Which tiles each command touches, in recording order; sorted by tile (keeping that order)
+  // into byTile_ before drawing, tile t's commands at [tileStart_[t], tileStart_[t + 1]).
+  struct Pair {
+    std::uint32_t tile, command;
+  };
+  void SortByTile();
+
+  std::vector<Command> commands_;
+  std::vector<Pair> pairs_;
+  std::vector<std::uint32_t> byTile_;
+  std::vector<std::uint32_t> tileStart_;
+  WorkerPool pool_;
+};
+
+}  // namespace swd3d
