@@ -61,9 +61,11 @@ void KeepRoom(std::vector<T>& items) {
 
 }  // namespace
 
-TiledRaster::TiledRaster(const RenderTarget& target, int threads)
+TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileSide)
     : target_(target),
-      tileSide_(threads > 1 ? kTileSide : std::max(target.width, target.height)),
+      tileSide_(tileSide > 0  ? tileSide
+                : threads > 1 ? kTileSide
+                              : std::max(target.width, target.height)),
       tilesAcross_(TilesAlong(target.width, tileSide_)),
       tilesDown_(TilesAlong(target.height, tileSide_)),
       tileStart_(static_cast<std::size_t>(tilesAcross_) * static_cast<std::size_t>(tilesDown_) + 1),

@@ -19,8 +19,9 @@ namespace swd3d {
 class TiledRaster final : public TriangleSink {
  public:
   // Draws into `target`, whose buffers must outlive this, with `threads` threads in all (the
-  // caller's among them).
-  TiledRaster(const RenderTarget& target, int threads);
+  // caller's among them). `tileSide`, a multiple of kRasterBlockSize, overrides the tile size
+  // chosen for the thread count (for tests that want many tile edges).
+  TiledRaster(const RenderTarget& target, int threads, int tileSide = 0);
 
   int Threads() const { return pool_.Threads(); }
   int TileCount() const { return tilesAcross_ * tilesDown_; }

@@ -79,15 +79,20 @@ WorkerPool::WorkerPool(int threads) {
 WorkerPool::~WorkerPool() {
   stopping_.store(true);
   Publish(0);
-  claim_.notify_all();
+  WakeUnderLock(jobPosted_);
   for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::WakeUnderLock(std::condition_variable& sleepers) {
+  { const std::lock_guard<std::mutex> hold(sleep_); }
+  sleepers.notify_all();
 }
 
 void WorkerPool::Publish(std::uint32_t count) {
   const std::uint32_t generation = GenerationOf(claim_.load(std::memory_order_relaxed)) + 1;
   claim_.store((std::uint64_t{generation} << kGenerationShift) |
                (std::uint64_t{count} << kCountShift));
-  if (sleepers_.load() > 0) claim_.notify_all();
+  if (sleepers_.load() > 0) WakeUnderLock(jobPosted_);
 }
 
 // Takes the next index of the current job; false once every index is taken. The task and its
@@ -102,7 +107,7 @@ void WorkerPool::RunClaimed(std::uint64_t word) {
   const Task task = task_.load(std::memory_order_relaxed);
   void* context = context_.load(std::memory_order_relaxed);
   task(context, static_cast<int>(IndexOf(word)));
-  if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == CountOf(word)) done_.notify_one();
+  if (done_.fetch_add(1) + 1 == CountOf(word) && callerSleeps_.load()) WakeUnderLock(jobFinished_);
 }
 
 void WorkerPool::Run(int count, Task task, void* context) {
@@ -118,12 +123,14 @@ void WorkerPool::Run(int count, Task task, void* context) {
   std::uint64_t word = 0;
   while (Claim(word)) RunClaimed(word);
   const auto target = static_cast<std::uint32_t>(count);
-  const auto finished = [&] { return done_.load(std::memory_order_acquire) == target; };
+  const auto finished = [&] { return done_.load() == target; };
   if (SpinUntil(finished, kCallerSpin)) return;
-  for (std::uint32_t seen = done_.load(std::memory_order_acquire); seen != target;
-       seen = done_.load(std::memory_order_acquire)) {
-    done_.wait(seen, std::memory_order_acquire);
+  callerSleeps_.store(true);
+  {
+    std::unique_lock<std::mutex> hold(sleep_);
+    jobFinished_.wait(hold, finished);
   }
+  callerSleeps_.store(false);
 }
 
 void WorkerPool::Rouse() {
@@ -135,14 +142,18 @@ void WorkerPool::WorkerLoop() {
   for (;;) {
     std::uint64_t word = claim_.load(std::memory_order_acquire);
     // Sequentially consistent, as Publish is: a worker that has counted itself a sleeper
-    // either sees the new job here or is woken for it.
+    // either sees the new job here or is woken for it. The last claim may already have seen
+    // the job that says stop, so stopping is looked at apart.
     const auto fresh = [&] {
       word = claim_.load();
-      return GenerationOf(word) != seen;
+      return GenerationOf(word) != seen || stopping_.load();
     };
     if (!SpinUntil(fresh, kWorkerSpin)) {
       sleepers_.fetch_add(1);
-      while (!fresh()) claim_.wait(word);
+      {
+        std::unique_lock<std::mutex> hold(sleep_);
+        jobPosted_.wait(hold, fresh);
+      }
       sleepers_.fetch_sub(1);
     }
     if (stopping_.load()) return;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,7 @@ class WorkerPool {
   void Publish(std::uint32_t count);
   bool Claim(std::uint64_t& word);
   void RunClaimed(std::uint64_t word);
+  void WakeUnderLock(std::condition_variable& sleepers);
 
   // One word says which job is current, how many tasks it has and how many have been claimed:
   // generation in the top 16 bits, task count in the next 24, claims in the low 24. A worker
@@ -44,7 +47,15 @@ class WorkerPool {
   std::atomic<Task> task_{nullptr};
   std::atomic<void*> context_{nullptr};
   std::atomic<std::uint32_t> done_{0};
+  // Sleeping: workers wait for a job on jobPosted_, the caller for the last task on
+  // jobFinished_. Each counts itself a sleeper before it looks a last time, and whoever would
+  // wake it takes the lock when it sees a sleeper, so no wake-up falls between the look and the
+  // wait.
+  std::mutex sleep_;
+  std::condition_variable jobPosted_;
+  std::condition_variable jobFinished_;
   std::atomic<int> sleepers_{0};
+  std::atomic<bool> callerSleeps_{false};
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };
