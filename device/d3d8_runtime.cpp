@@ -10,10 +10,10 @@ HMODULE runtimeLibrary = nullptr;
 Direct3DCreate8Proc createEntry = nullptr;
 std::string loadError;
 
-std::string Reason(const std::string& detail) {
-  return detail.empty()          ? std::string("no reason given\n")
-         : detail.back() == '\n' ? detail
-                                 : detail + "\n";
+// The loader's report, ended by a newline; its own lines are kept as they are.
+std::string Lines(const std::string& detail) {
+  if (detail.empty()) return "\n";
+  return detail.back() == '\n' ? detail : detail + "\n";
 }
 }  // namespace
 
@@ -22,15 +22,16 @@ bool LoadDirect3DRuntime() {
   loadError.clear();
   runtimeLibrary = LoadLibraryA(kRuntimeName);
   if (!runtimeLibrary) {
-    loadError =
-        std::string(kRuntimeName) + " was not loaded:\n" + Reason(win32::LastLibraryError());
+    const std::string tried = win32::LastLibraryError();
+    loadError = std::string("the runtime library ") + kRuntimeName + " could not be loaded." +
+                (tried.empty() ? "\n" : " Files tried:\n" + Lines(tried));
     return false;
   }
   createEntry =
       reinterpret_cast<Direct3DCreate8Proc>(GetProcAddress(runtimeLibrary, kEntryPointName));
   if (!createEntry) {
-    loadError = std::string(kRuntimeName) + " has no " + kEntryPointName + ": " +
-                Reason(win32::LastLibraryError());
+    loadError = std::string("the runtime library ") + kRuntimeName + " has no " + kEntryPointName +
+                ": " + Lines(win32::LastLibraryError());
   }
   return createEntry != nullptr;
 }

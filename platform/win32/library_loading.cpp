@@ -125,7 +125,8 @@ LibraryLoad OpenLibrary(const std::string& fileName) {
 std::string DescribeAttempts(const std::vector<LoadAttempt>& attempts) {
   std::string text;
   for (const LoadAttempt& attempt : attempts)
-    text += attempt.path + ": " + (attempt.failure.empty() ? "loaded" : attempt.failure) + "\n";
+    text +=
+        "  " + attempt.path + ": " + (attempt.failure.empty() ? "loaded" : attempt.failure) + "\n";
   return text;
 }
 

@@ -44,7 +44,7 @@ struct LibraryLoad {
 // first that loads.
 LibraryLoad OpenLibrary(const std::string& fileName);
 
-// The attempts as lines of "path: reason", for a report to a user.
+// The attempts as indented lines of "path: reason" (or "path: loaded"), for a report to a user.
 std::string DescribeAttempts(const std::vector<LoadAttempt>& attempts);
 
 }  // namespace win32

@@ -21,7 +21,7 @@ constexpr const char* kProbeFile = "libloaderprobe.so";
 
 struct HostRun {
   int status = -1;
-  std::vector<std::string> lines;  // "path: outcome", one per file tried
+  std::vector<std::string> lines;  // "path: outcome", one per file tried, unindented
 };
 
 std::string Quoted(const std::string& text) {
@@ -44,6 +44,7 @@ HostRun RunHost(const fs::path& host, const fs::path& directory, const char* loa
   while (std::fgets(buffer, sizeof buffer, pipe)) {
     std::string line(buffer);
     if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.starts_with("  ")) line.erase(0, 2);
     run.lines.push_back(line);
   }
   const int status = pclose(pipe);

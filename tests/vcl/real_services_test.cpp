@@ -53,7 +53,8 @@ TEST(RuntimeLibraryLoading, RefusesMissingNamesAndModules) {
   EXPECT_EQ(Real().LoadLibraryA("NoSuchLibrary.dll"), nullptr);
   // Every file tried is named, the program's directory first.
   const std::string error = Real().LastLibraryError();
-  EXPECT_EQ(error.rfind(win32::ProgramDirectory() + "/libnosuchlibrary.so: No such file", 0), 0u)
+  EXPECT_EQ(error.rfind("  " + win32::ProgramDirectory() + "/libnosuchlibrary.so: No such file", 0),
+            0u)
       << error;
   EXPECT_EQ(Real().LoadLibraryA(nullptr), nullptr);
   EXPECT_EQ(Real().LoadLibraryA("./D3d8.dll"), nullptr);
