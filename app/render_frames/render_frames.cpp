@@ -41,8 +41,8 @@ int Render(const render_frames::Options& options) {
       if (FAILED(result)) {
         frmD3D->ShowError("Render", result);
       } else {
-        std::printf("%d frames of %dx%d in %.3f s: %.2f frames per second\n", options.frames,
-                    options.width, options.height, elapsed.count(),
+        std::printf("%d frame%s of %dx%d in %.3f s: %.2f frames per second\n", options.frames,
+                    options.frames == 1 ? "" : "s", options.width, options.height, elapsed.count(),
                     elapsed.count() > 0 ? options.frames / elapsed.count() : 0.0);
         status = 0;
         if (options.screenshot) {
