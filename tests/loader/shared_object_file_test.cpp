@@ -117,8 +117,9 @@ const FileCase kCases[] = {
        return b;
      }),
      "program header table beyond the end of the file"},
-    {"too_many_program_headers", Bytes_([](Bytes b) {
-       HeaderOf(b).e_phnum = 0xfffe;
+    // The table's last byte one past the end, for an off-by-one in the bound.
+    {"program_headers_one_byte_past_the_end", Bytes_([](Bytes b) {
+       HeaderOf(b).e_phoff = b.size() - HeaderOf(b).e_phnum * sizeof(ElfW(Phdr)) + 1;
        return b;
      }),
      "program header table beyond the end of the file"},

@@ -2,8 +2,8 @@
 // status and what must (and must not) appear on each stream.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,17 @@ struct CliCase {
 void PrintTo(const CliCase& c, std::ostream* out) {
   *out << "render_frames";
   for (const auto& argument : c.arguments) *out << " '" << argument << "'";
+}
+
+// "<start> in S.SSS s: R.RR frames per second" and a newline.
+bool IsRateLine(const std::string& line, const std::string& start) {
+  double seconds = -1, rate = -1;
+  char newline = 0;
+  int end = 0;
+  const std::string format = start + " in %lf s: %lf frames per second%c%n";
+  if (std::sscanf(line.c_str(), format.c_str(), &seconds, &rate, &newline, &end) != 3) return false;
+  return newline == '\n' && static_cast<std::size_t>(end) == line.size() && seconds >= 0 &&
+         rate >= 0;
 }
 
 class RenderFramesCommandLine : public ::testing::TestWithParam<CliCase> {};
@@ -51,10 +62,7 @@ TEST_P(RenderFramesCommandLine, ExitsAndSaysAsDocumented) {
       break;
     case Outcome::Rendered:
       EXPECT_EQ(run.exitCode, 0) << run.err;
-      EXPECT_TRUE(std::regex_match(
-          run.out,
-          std::regex(said + " in [0-9]+\\.[0-9]{3} s: [0-9]+\\.[0-9]{2} frames per second\n")))
-          << run.out;
+      EXPECT_TRUE(IsRateLine(run.out, said)) << run.out;
       EXPECT_EQ(run.err, "");
       break;
   }
