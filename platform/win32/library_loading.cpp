@@ -112,8 +112,11 @@ LibraryLoad OpenLibrary(const std::string& fileName) {
     } else {
       load.handle = dlopen(attempt.path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (!load.handle) {
+        // The loader's own words, less the path it repeats at their start.
         const char* error = dlerror();
         attempt.failure = error ? error : "the loader refused it";
+        if (attempt.failure.starts_with(attempt.path + ": "))
+          attempt.failure.erase(0, attempt.path.size() + 2);
       }
     }
     load.attempts.push_back(std::move(attempt));

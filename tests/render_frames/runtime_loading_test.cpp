@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         BesideCase{"cut_to_4096_bytes", kCut(4096), "section header table beyond the end"},
         BesideCase{"cut_to_half", kCut(fs::file_size(RUNTIME_LIBRARY_PATH) / 2),
                    "section header table beyond the end"},
+        // The loader's own text, when the file passes the check but does not link.
+        BesideCase{
+            "does_not_link",
+            [](const fs::path& bin) { fs::copy_file(UNRESOLVED_PROBE_PATH, bin / "libd3d8.so"); },
+            "undefined symbol: NotDefinedAnywhere"},
         BesideCase{"a_directory",
                    [](const fs::path& bin) { fs::create_directory(bin / "libd3d8.so"); },
                    "not a regular file"}),
