@@ -113,6 +113,17 @@ TEST_F(RenderFramesRuntime, ALibraryWithoutTheEntryPointIsNamed) {
                          (bin_ / "libd3d8.so").string() + ": undefined symbol: Direct3DCreate8\n");
 }
 
+// The set-up sequence runs as the program's: its failure is the program's report.
+TEST_F(RenderFramesRuntime, AFailedSetUpIsReportedAsTheProgramReportsIt) {
+  fs::copy_file(NULL_RUNTIME_PATH, bin_ / "libd3d8.so");
+  const tests::ProgramRun run = Run();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "render_frames: InitD3D: An undetermined error occurred inside the Direct3D "
+            "subsystem.\n");
+}
+
 // A library in the current directory, reachable only through relative loader path entries,
 // is never opened: its constructor would leave the marker.
 TEST_F(RenderFramesRuntime, NeverFromTheCurrentDirectory) {
