@@ -82,7 +82,8 @@ void BM_SetLightOfN(benchmark::State& state) {
   const D3DLIGHT8 light = PointLight(0.25f);
   std::int64_t step = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(device->SetLight(ScatteredHeld(step++, count), &light));
+    HRESULT result = device->SetLight(ScatteredHeld(step++, count), &light);
+    benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -97,7 +98,8 @@ void BM_LightEnableOfN(benchmark::State& state) {
   std::int64_t step = 0;
   for (auto _ : state) {
     const BOOL enable = (step & 1) != 0 ? TRUE : FALSE;
-    benchmark::DoNotOptimize(device->LightEnable(ScatteredHeld(step++, count), enable));
+    HRESULT result = device->LightEnable(ScatteredHeld(step++, count), enable);
+    benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations());
 }
