@@ -17,6 +17,14 @@ ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "e2e|fuzz
 # The real program in a real X server, checked for leaks on its way out.
 ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e\.leak$'
 
+# The runtime's suites under ThreadSanitizer: devices draw on worker threads.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLITROOM_TSAN=ON -DLITROOM_BUILD_BENCH=OFF
+cmake --build "$root/build-tsan" --target parallel_tests runtime_tests perf_raster_tests
+for suite in parallel_tests runtime_tests perf_raster_tests; do
+  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/$suite" --gtest_brief=1
+done
+
 # A bounded fuzzing run of the runtime (clang's libFuzzer, with its sanitizers), from the
 # committed seed corpus.
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

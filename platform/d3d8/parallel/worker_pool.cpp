@@ -16,9 +16,9 @@ using Clock = std::chrono::steady_clock;
 // costs tens of microseconds and a frame's jobs come a frame apart, so workers spin across the
 // gap between frames at the program's rates and sleep when frames stop (minimised window, a box
 // on screen). The figures behind the choice are in the README's benchmark section.
-constexpr auto kWorkerSpin = std::chrono::microseconds(2000);
+constexpr auto kWorkerSpin = std::chrono::microseconds(100);
 // The caller waits only for tasks already running, so it gives up sooner.
-constexpr auto kCallerSpin = std::chrono::microseconds(1000);
+constexpr auto kCallerSpin = std::chrono::microseconds(100);
 // Between looks at the clock; a look costs far more than a pause.
 constexpr int kPausesPerClockLook = 64;
 // Spinning only on pauses for this long, then yielding the processor between looks, so that on
