@@ -31,7 +31,7 @@ Device::Device(IDirect3D8* root, const Presentation& settled)
     : root_(root),
       window_(settled.window),
       buffers_(settled.width, settled.height, settled.depthBuffer),
-      raster_(buffers_.Target(), DeviceThreadCount()),
+      raster_(buffers_.Target(), DeviceThreadCount(settled.width, settled.height)),
       renderStates_(DefaultRenderStates(settled.depthBuffer)),
       world_(Identity()),
       view_(Identity()),
@@ -64,7 +64,9 @@ ULONG Device::ReleaseIfOnlyStreamCycleLeft(ULONG callerRemaining) {
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD /*stencil*/) {
   raster_.FinishIfFull();
-  return ClearBuffers(buffers_, raster_, count, rects, flags, color, z);
+  const HRESULT cleared = ClearBuffers(buffers_, raster_, count, rects, flags, color, z);
+  raster_.Submit();
+  return cleared;
 }
 
 HRESULT Device::BeginScene() {

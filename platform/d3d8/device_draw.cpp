@@ -95,6 +95,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     raster_.Rollback(mark);
     return E_OUTOFMEMORY;
   }
+  raster_.Submit();
   ++drawsIssued_;
   return S_OK;
 }

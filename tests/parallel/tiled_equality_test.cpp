@@ -146,7 +146,9 @@ class TiledEquality : public PipelineTest {
                                   sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
         pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
       }
-      // Now and then the pixels are wanted part-way, as a read-back or a present would.
+      // Handed to the workers as the device does after each call, and now and then the
+      // pixels are wanted part-way, as a read-back or a present would.
+      raster.Submit();
       if (k % 7 == 3) raster.Finish();
     }
     raster.Finish();

@@ -6,7 +6,7 @@
 
 namespace swd3d {
 
-int ChooseThreadCount(const char* forced, unsigned cores) {
+int ChooseThreadCount(const char* forced, unsigned cores, long pixels) {
   if (forced != nullptr && *forced != '\0') {
     char* end = nullptr;
     const long value = std::strtol(forced, &end, 10);
@@ -14,11 +14,13 @@ int ChooseThreadCount(const char* forced, unsigned cores) {
       return static_cast<int>(std::min<long>(value, kMaxForcedThreads));
   }
   if (cores == 0) return 1;
-  return static_cast<int>(std::min<unsigned>(cores, kDefaultThreadCap));
+  const long bySize = std::max<long>(1, pixels / kPixelsPerThread);
+  return static_cast<int>(std::min<long>({static_cast<long>(cores), kDefaultThreadCap, bySize}));
 }
 
-int DeviceThreadCount() {
-  return ChooseThreadCount(std::getenv("LITROOM_THREADS"), std::thread::hardware_concurrency());
+int DeviceThreadCount(int width, int height) {
+  return ChooseThreadCount(std::getenv("LITROOM_THREADS"), std::thread::hardware_concurrency(),
+                           static_cast<long>(width) * height);
 }
 
 }  // namespace swd3d

@@ -6,11 +6,13 @@
 namespace swd3d {
 namespace {
 
-// Tiles of this side keep a tile's colour and depth (24 KiB) in a core's own cache and cut a
-// 400 x 400 target into 49 pieces, enough to keep every worker busy; one thread takes the
-// target whole, so its triangles are walked once. Figures in the README.
-constexpr int kTileSide = 64;
-static_assert(kTileSide % kRasterBlockSize == 0);
+// Tiles are strips the target's width across and this many rows down. Tiles side by side
+// would share the cache lines where their rows meet (a row of depth need not start on a line),
+// and cores drawing neighbours would fight over them; rows of strips meet only at whole rows,
+// which start on a line as far as the buffers allow. One thread takes the target whole, so its
+// triangles are walked once. Figures in the README.
+constexpr int kStripRows = 16;
+static_assert(kStripRows % kRasterBlockSize == 0);
 
 // Recorded commands before a draw or clear first has what is recorded drawn (about 16 MB).
 constexpr std::size_t kMaxRecorded = std::size_t{1} << 16;
@@ -48,13 +50,13 @@ PixelRect Intersect(const PixelRect& a, const RasterTile& b) {
   return r;
 }
 
-// Room for half as much again as `items` took, grown to twice when less is left, so that frames
+// Room for half as much again as `used`, grown to twice when less is left, so that frames
 // which differ a little never allocate. Only room is wanted: a failure to get it is no error.
 template <class T>
-void KeepRoom(std::vector<T>& items) {
-  if (items.capacity() >= items.size() + items.size() / 2) return;
+void KeepRoom(std::vector<T>& items, std::size_t used) {
+  if (items.capacity() >= used + used / 2) return;
   try {
-    items.reserve(2 * items.size());
+    items.reserve(2 * used);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -63,32 +65,42 @@ void KeepRoom(std::vector<T>& items) {
 
 TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileSide)
     : target_(target),
-      tileSide_(tileSide > 0  ? tileSide
-                : threads > 1 ? kTileSide
-                              : std::max(target.width, target.height)),
-      tilesAcross_(TilesAlong(target.width, tileSide_)),
-      tilesDown_(TilesAlong(target.height, tileSide_)),
-      tileStart_(static_cast<std::size_t>(tilesAcross_) * static_cast<std::size_t>(tilesDown_) + 1),
-      pool_(threads) {}
+      tileWidth_(tileSide > 0 ? tileSide : target.width),
+      tileHeight_(tileSide > 0  ? tileSide
+                  : threads > 1 ? kStripRows
+                                : target.height),
+      tilesAcross_(TilesAlong(target.width, tileWidth_)),
+      tilesDown_(TilesAlong(target.height, tileHeight_)),
+      pool_(threads) {
+  for (Batch& batch : batches_) {
+    batch.owner = this;
+    batch.tileStart.resize(static_cast<std::size_t>(TileCount()) + 1);
+  }
+}
+
+TiledRaster::~TiledRaster() {
+  pool_.Wait();
+}
 
 RasterTile TiledRaster::TileRect(int tileX, int tileY) const {
-  const int left = tileX * tileSide_;
-  const int top = tileY * tileSide_;
-  return {left, top, std::min(left + tileSide_, target_.width),
-          std::min(top + tileSide_, target_.height)};
+  const int left = tileX * tileWidth_;
+  const int top = tileY * tileHeight_;
+  return {left, top, std::min(left + tileWidth_, target_.width),
+          std::min(top + tileHeight_, target_.height)};
 }
 
 void TiledRaster::Record(const Command& command, int firstTileX, int firstTileY, int lastTileX,
                          int lastTileY) {
-  if (commands_.empty()) pool_.Rouse();
-  const auto index = static_cast<std::uint32_t>(commands_.size());
-  commands_.push_back(command);
+  Batch& batch = Recording();
+  if (batch.commands.empty()) pool_.Rouse();
+  const auto index = static_cast<std::uint32_t>(batch.commands.size());
+  batch.commands.push_back(command);
   const bool single = firstTileX == lastTileX && firstTileY == lastTileY;
   for (int ty = firstTileY; ty <= lastTileY; ++ty) {
     for (int tx = firstTileX; tx <= lastTileX; ++tx) {
       if (!single && command.kind == Kind::kTriangle && MissesRect(command.setup, TileRect(tx, ty)))
         continue;
-      pairs_.push_back({static_cast<std::uint32_t>(ty * tilesAcross_ + tx), index});
+      batch.pairs.push_back({static_cast<std::uint32_t>(ty * tilesAcross_ + tx), index});
     }
   }
 }
@@ -103,8 +115,8 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   command.colorValue = colorValue;
   command.depthValue = depthValue;
   command.clearRect = rect;
-  Record(command, rect.left / tileSide_, rect.top / tileSide_, (rect.right - 1) / tileSide_,
-         (rect.bottom - 1) / tileSide_);
+  Record(command, rect.left / tileWidth_, rect.top / tileHeight_, (rect.right - 1) / tileWidth_,
+         (rect.bottom - 1) / tileHeight_);
 }
 
 void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) {
@@ -113,19 +125,20 @@ void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, Raster
   command.mode = mode;
   command.depth = depth;
   command.setup = setup;
-  Record(command, setup.minX / tileSide_, setup.minY / tileSide_, setup.maxX / tileSide_,
-         setup.maxY / tileSide_);
+  Record(command, setup.minX / tileWidth_, setup.minY / tileHeight_, setup.maxX / tileWidth_,
+         setup.maxY / tileHeight_);
 }
 
-void TiledRaster::DrawTileTask(void* self, int tile) {
-  static_cast<const TiledRaster*>(self)->DrawTile(tile);
+void TiledRaster::DrawTileTask(void* batch, int tile) {
+  const auto* drawn = static_cast<const Batch*>(batch);
+  drawn->owner->DrawTile(*drawn, tile);
 }
 
-void TiledRaster::DrawTile(int tile) const {
+void TiledRaster::DrawTile(const Batch& batch, int tile) const {
   const RasterTile rect = TileRect(tile % tilesAcross_, tile / tilesAcross_);
   const auto t = static_cast<std::size_t>(tile);
-  for (std::uint32_t k = tileStart_[t]; k < tileStart_[t + 1]; ++k) {
-    const Command& command = commands_[byTile_[k]];
+  for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k) {
+    const Command& command = batch.commands[batch.byTile[k]];
     if (command.kind == Kind::kClear) {
       const PixelRect part = Intersect(command.clearRect, rect);
       if (command.clearColor) FillRows(target_.color, target_.width, part, command.colorValue);
@@ -139,36 +152,81 @@ void TiledRaster::DrawTile(int tile) const {
 }
 
 // A counting sort: stable, so each tile keeps its commands in recording order.
-void TiledRaster::SortByTile() {
-  std::fill(tileStart_.begin(), tileStart_.end(), 0u);
-  for (const Pair& pair : pairs_) ++tileStart_[pair.tile + 1];
-  for (std::size_t t = 1; t < tileStart_.size(); ++t) tileStart_[t] += tileStart_[t - 1];
-  byTile_.resize(pairs_.size());
-  // tileStart_[t] serves as tile t's write cursor, and ends at tile t + 1's start ...
-  for (const Pair& pair : pairs_) byTile_[tileStart_[pair.tile]++] = pair.command;
+void TiledRaster::SortByTile(Batch& batch) const {
+  std::vector<std::uint32_t>& start = batch.tileStart;
+  std::fill(start.begin(), start.end(), 0u);
+  for (const Pair& pair : batch.pairs) ++start[pair.tile + 1];
+  for (std::size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+  batch.byTile.resize(batch.pairs.size());
+  // start[t] serves as tile t's write cursor, and ends at tile t + 1's start ...
+  for (const Pair& pair : batch.pairs) batch.byTile[start[pair.tile]++] = pair.command;
   // ... so moving every entry up one place restores the starts.
-  for (std::size_t t = tileStart_.size() - 1; t > 0; --t) tileStart_[t] = tileStart_[t - 1];
-  tileStart_[0] = 0;
+  for (std::size_t t = start.size() - 1; t > 0; --t) start[t] = start[t - 1];
+  start[0] = 0;
+}
+
+void TiledRaster::Reset(Batch& batch) {
+  batch.commands.clear();
+  batch.pairs.clear();
+}
+
+// How a frame's work splits between the two batches depends on how fast the workers are, so
+// each batch is given room for all of it.
+void TiledRaster::KeepRoomForFrame() {
+  for (Batch& batch : batches_) {
+    KeepRoom(batch.commands, sinceFinish_.commands);
+    KeepRoom(batch.pairs, sinceFinish_.pairs);
+    KeepRoom(batch.byTile, sinceFinish_.pairs);
+  }
+  sinceFinish_ = {0, 0};
+}
+
+void TiledRaster::CountHandedOver(const Batch& batch) {
+  sinceFinish_.commands += batch.commands.size();
+  sinceFinish_.pairs += batch.pairs.size();
+}
+
+void TiledRaster::CompleteDrawing() {
+  pool_.Wait();
+  Reset(batches_[1 - recording_]);
+  drawing_ = false;
+}
+
+void TiledRaster::Submit() {
+  if (pool_.Threads() == 1) return;
+  if (drawing_) {
+    if (!pool_.Finished()) return;
+    CompleteDrawing();
+  }
+  Batch& batch = Recording();
+  if (batch.commands.empty()) return;
+  CountHandedOver(batch);
+  SortByTile(batch);
+  pool_.Start(TileCount(), &DrawTileTask, &batch);
+  drawing_ = true;
+  recording_ = 1 - recording_;
 }
 
 void TiledRaster::Finish() {
-  if (commands_.empty()) return;
-  SortByTile();
-  pool_.Run(TileCount(), &DrawTileTask, this);
-  KeepRoom(commands_);
-  KeepRoom(pairs_);
-  KeepRoom(byTile_);
-  commands_.clear();
-  pairs_.clear();
+  if (drawing_) CompleteDrawing();
+  Batch& batch = Recording();
+  if (!batch.commands.empty()) {
+    CountHandedOver(batch);
+    SortByTile(batch);
+    pool_.Run(TileCount(), &DrawTileTask, &batch);
+    Reset(batch);
+  }
+  KeepRoomForFrame();
 }
 
 void TiledRaster::Rollback(const Mark& mark) {
-  if (mark.commands < commands_.size()) commands_.resize(mark.commands);
-  if (mark.pairs < pairs_.size()) pairs_.resize(mark.pairs);
+  Batch& batch = Recording();
+  if (mark.commands < batch.commands.size()) batch.commands.resize(mark.commands);
+  if (mark.pairs < batch.pairs.size()) batch.pairs.resize(mark.pairs);
 }
 
 void TiledRaster::FinishIfFull() {
-  if (commands_.size() >= kMaxRecorded) Finish();
+  if (Recording().commands.size() >= kMaxRecorded) Finish();
 }
 
 }  // namespace swd3d

@@ -22,6 +22,9 @@ class TiledRaster final : public TriangleSink {
   // caller's among them). `tileSide`, a multiple of kRasterBlockSize, overrides the tile size
   // chosen for the thread count (for tests that want many tile edges).
   TiledRaster(const RenderTarget& target, int threads, int tileSide = 0);
+  ~TiledRaster();
+  TiledRaster(const TiledRaster&) = delete;
+  TiledRaster& operator=(const TiledRaster&) = delete;
 
   int Threads() const { return pool_.Threads(); }
   int TileCount() const { return tilesAcross_ * tilesDown_; }
@@ -31,6 +34,11 @@ class TiledRaster final : public TriangleSink {
              std::uint16_t depthValue);
   void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
 
+  // Hands what is recorded so far to the workers, if they are free, and returns at once: they
+  // draw it while the caller records more. Nothing is drawn out of order, since each batch is
+  // drawn only after the one before it.
+  void Submit();
+
   // Everything recorded is drawn when this returns; the buffers may then be read.
   void Finish();
 
@@ -38,7 +46,7 @@ class TiledRaster final : public TriangleSink {
   struct Mark {
     std::size_t commands, pairs;
   };
-  Mark Marked() const { return {commands_.size(), pairs_.size()}; }
+  Mark Marked() const { return {Recording().commands.size(), Recording().pairs.size()}; }
   void Rollback(const Mark& mark);
 
   // Keeps recorded work, and so memory, bounded: draws what is recorded once it is a lot.
@@ -57,26 +65,42 @@ class TiledRaster final : public TriangleSink {
     TriangleSetup setup;
   };
 
-  static void DrawTileTask(void* self, int tile);
-  void DrawTile(int tile) const;
+  static void DrawTileTask(void* batch, int tile);
   void Record(const Command& command, int firstTileX, int firstTileY, int lastTileX, int lastTileY);
   RasterTile TileRect(int tileX, int tileY) const;
 
   RenderTarget target_;
-  int tileSide_;
+  int tileWidth_;
+  int tileHeight_;
   int tilesAcross_;
   int tilesDown_;
   // Which tiles each command touches, in recording order; sorted by tile (keeping that order)
-  // into byTile_ before drawing, tile t's commands at [tileStart_[t], tileStart_[t + 1]).
+  // into byTile before drawing, tile t's commands at [tileStart[t], tileStart[t + 1]).
   struct Pair {
     std::uint32_t tile, command;
   };
-  void SortByTile();
+  struct Batch {
+    const TiledRaster* owner = nullptr;
+    std::vector<Command> commands;
+    std::vector<Pair> pairs;
+    std::vector<std::uint32_t> byTile;
+    std::vector<std::uint32_t> tileStart;
+  };
 
-  std::vector<Command> commands_;
-  std::vector<Pair> pairs_;
-  std::vector<std::uint32_t> byTile_;
-  std::vector<std::uint32_t> tileStart_;
+  Batch& Recording() { return batches_[recording_]; }
+  const Batch& Recording() const { return batches_[recording_]; }
+  void SortByTile(Batch& batch) const;
+  void DrawTile(const Batch& batch, int tile) const;
+  static void Reset(Batch& batch);
+  void CompleteDrawing();
+  void CountHandedOver(const Batch& batch);
+  void KeepRoomForFrame();
+
+  // One batch is recorded while the other may be with the workers.
+  Batch batches_[2];
+  int recording_ = 0;
+  bool drawing_ = false;    // the other batch is with the workers
+  Mark sinceFinish_{0, 0};  // handed to the workers since the last Finish
   WorkerPool pool_;
 };
 

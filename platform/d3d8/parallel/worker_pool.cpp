@@ -77,22 +77,29 @@ WorkerPool::WorkerPool(int threads) {
 }
 
 WorkerPool::~WorkerPool() {
+  Wait();
   stopping_.store(true);
   Publish(0);
-  WakeUnderLock(jobPosted_);
+  WakeUnderLock(jobPosted_, true);
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::WakeUnderLock(std::condition_variable& sleepers) {
+void WorkerPool::WakeUnderLock(std::condition_variable& sleepers, bool all) {
   { const std::lock_guard<std::mutex> hold(sleep_); }
-  sleepers.notify_all();
+  if (all) {
+    sleepers.notify_all();
+  } else {
+    sleepers.notify_one();
+  }
 }
 
 void WorkerPool::Publish(std::uint32_t count) {
   const std::uint32_t generation = GenerationOf(claim_.load(std::memory_order_relaxed)) + 1;
   claim_.store((std::uint64_t{generation} << kGenerationShift) |
                (std::uint64_t{count} << kCountShift));
-  if (sleepers_.load() > 0) WakeUnderLock(jobPosted_);
+  // Waking one sleeper costs the caller a few microseconds, waking all of them tens; so the
+  // caller wakes one and each worker woken wakes two more.
+  if (sleepers_.load() > 0) WakeUnderLock(jobPosted_, false);
 }
 
 // Takes the next index of the current job; false once every index is taken. The task and its
@@ -107,10 +114,16 @@ void WorkerPool::RunClaimed(std::uint64_t word) {
   const Task task = task_.load(std::memory_order_relaxed);
   void* context = context_.load(std::memory_order_relaxed);
   task(context, static_cast<int>(IndexOf(word)));
-  if (done_.fetch_add(1) + 1 == CountOf(word) && callerSleeps_.load()) WakeUnderLock(jobFinished_);
+  if (done_.fetch_add(1) + 1 == CountOf(word) && callerSleeps_.load())
+    WakeUnderLock(jobFinished_, true);
 }
 
 void WorkerPool::Run(int count, Task task, void* context) {
+  Start(count, task, context);
+  Wait();
+}
+
+void WorkerPool::Start(int count, Task task, void* context) {
   if (count <= 0) return;
   if (workers_.empty()) {
     for (int i = 0; i < count; ++i) task(context, i);
@@ -119,22 +132,29 @@ void WorkerPool::Run(int count, Task task, void* context) {
   task_.store(task, std::memory_order_relaxed);
   context_.store(context, std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
-  Publish(static_cast<std::uint32_t>(count));
+  jobOpen_ = true;
+  jobCount_ = static_cast<std::uint32_t>(count);
+  Publish(jobCount_);
+}
+
+void WorkerPool::Wait() {
+  if (!jobOpen_) return;
   std::uint64_t word = 0;
   while (Claim(word)) RunClaimed(word);
-  const auto target = static_cast<std::uint32_t>(count);
-  const auto finished = [&] { return done_.load() == target; };
-  if (SpinUntil(finished, kCallerSpin)) return;
-  callerSleeps_.store(true);
-  {
-    std::unique_lock<std::mutex> hold(sleep_);
-    jobFinished_.wait(hold, finished);
+  const auto finished = [&] { return done_.load() == jobCount_; };
+  if (!SpinUntil(finished, kCallerSpin)) {
+    callerSleeps_.store(true);
+    {
+      std::unique_lock<std::mutex> hold(sleep_);
+      jobFinished_.wait(hold, finished);
+    }
+    callerSleeps_.store(false);
   }
-  callerSleeps_.store(false);
+  jobOpen_ = false;
 }
 
 void WorkerPool::Rouse() {
-  if (!workers_.empty() && sleepers_.load() > 0) Publish(0);
+  if (!jobOpen_ && !workers_.empty() && sleepers_.load() > 0) Publish(0);
 }
 
 void WorkerPool::WorkerLoop() {
@@ -155,6 +175,7 @@ void WorkerPool::WorkerLoop() {
         jobPosted_.wait(hold, fresh);
       }
       sleepers_.fetch_sub(1);
+      for (int k = 0; k < 2 && sleepers_.load() > 0; ++k) WakeUnderLock(jobPosted_, false);
     }
     if (stopping_.load()) return;
     seen = GenerationOf(word);

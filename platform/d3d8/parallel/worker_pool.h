@@ -26,11 +26,18 @@ class WorkerPool {
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
   // Runs task(context, i) for every i in [0, count), each once, on the workers and the caller;
-  // returns when all have finished. Tasks must not throw. Only one thread may call Run.
+  // returns when all have finished. Tasks must not throw. Only one thread may call the pool.
   void Run(int count, Task task, void* context);
 
+  // Run in two halves: Start hands the tasks to the workers and returns at once; Wait takes a
+  // share of those not yet begun and returns when all have finished. One job at a time: Start
+  // again only after Wait. A pool of one runs the tasks in Start.
+  void Start(int count, Task task, void* context);
+  bool Finished() const { return !jobOpen_ || done_.load() == jobCount_; }
+  void Wait();
+
   // Rouses sleeping workers ahead of a job expected soon, so that it does not wait for them to
-  // wake; returns at once.
+  // wake; returns at once. Does nothing while a job is open.
   void Rouse();
 
  private:
@@ -38,7 +45,7 @@ class WorkerPool {
   void Publish(std::uint32_t count);
   bool Claim(std::uint64_t& word);
   void RunClaimed(std::uint64_t word);
-  void WakeUnderLock(std::condition_variable& sleepers);
+  void WakeUnderLock(std::condition_variable& sleepers, bool all);
 
   // One word says which job is current, how many tasks it has and how many have been claimed:
   // generation in the top 16 bits, task count in the next 24, claims in the low 24. A worker
@@ -57,6 +64,9 @@ class WorkerPool {
   std::atomic<int> sleepers_{0};
   std::atomic<bool> callerSleeps_{false};
   std::atomic<bool> stopping_{false};
+  // The caller's own view of its job.
+  bool jobOpen_ = false;
+  std::uint32_t jobCount_ = 0;
   std::vector<std::thread> workers_;
 };
 
