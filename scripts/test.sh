@@ -22,7 +22,7 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DLITROOM_TSAN=ON -DLITROOM_BUILD_BENCH=OFF
 cmake --build "$root/build-tsan" --target parallel_tests runtime_tests perf_raster_tests
 for suite in parallel_tests runtime_tests perf_raster_tests; do
-  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/$suite" --gtest_brief=1
+  LITROOM_THREADS=4 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/$suite" --gtest_brief=1
 done
 
 # A bounded fuzzing run of the runtime (clang's libFuzzer, with its sanitizers), from the
