@@ -1,0 +1,47 @@
+# Installation and the Debian package. The program finds its runtime at
+# <exe dir>/../lib/litroom/libd3d8.so, so the two destinations below move only together.
+include(GNUInstallDirs)
+
+install(TARGETS Project1 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET render_frames)
+  install(TARGETS render_frames RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+# Not CMAKE_INSTALL_LIBDIR: on Debian that holds a multiarch triplet the loader does not know.
+install(TARGETS d3d8 LIBRARY DESTINATION lib/litroom NAMELINK_SKIP)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/litroom.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/litroom.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_PACKAGE_NAME litroom)
+set(CPACK_PACKAGE_VENDOR "Lit room developers")
+set(CPACK_PACKAGE_CONTACT "Lit room developers <litroom@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# dpkg-shlibdeps (dpkg-dev) reads the libraries' own package names and versions; without it,
+# the runtime packages of what the programs link.
+find_program(LITROOM_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(LITROOM_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16")
+endif()
+include(CPack)
+
+# The package built, unpacked and run as a user would (not from the sanitizer builds, whose
+# programs need their instrumented environment).
+if(LITROOM_BUILD_TESTS AND NOT LITROOM_SANITIZE)
+  if(TARGET render_frames)
+    set(with_render_frames 1)
+  else()
+    set(with_render_frames 0)
+  endif()
+  add_test(NAME e2e.package
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/package_e2e.sh ${PROJECT_BINARY_DIR}
+            ${with_render_frames})
+  set_tests_properties(e2e.package PROPERTIES LABELS "e2e;package" TIMEOUT 120
+                                              SKIP_RETURN_CODE 77)
+endif()

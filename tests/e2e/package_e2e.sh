@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built with CPack from a finished build tree, unpacked
+# with dpkg-deb into a scratch directory, and its programs run from there with another current
+# directory: the headless renderer without a display, the program in a private X server until
+# its caption shows a rate.
+# Usage: package_e2e.sh BUILD_DIR WITH_RENDER_FRAMES(0|1)
+set -u
+HERE=$(dirname "$(readlink -f "$0")")
+BUILD=$(readlink -f "${1:?build directory}")
+WITH_RENDER_FRAMES=${2:?0 or 1}
+# shellcheck source=x_session.sh
+source "$HERE/x_session.sh"
+# shellcheck source=window_checks.sh
+source "$HERE/window_checks.sh"
+
+MIN_RATE=5
+
+build_package() {
+  cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$E2E_WORK/package" \
+    >"$E2E_WORK/cpack.log" 2>&1 || fail "cpack failed: $(cat "$E2E_WORK/cpack.log")"
+  local debs=("$E2E_WORK"/package/*.deb)
+  [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single package: ${debs[*]}"
+  DEB=${debs[0]}
+  step "built $(basename "$DEB")"
+}
+
+field() { dpkg-deb --field "$DEB" "$1"; }
+
+expect_control_fields() {
+  local version
+  version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
+  [[ $(field Package) == litroom ]] || fail "package name \"$(field Package)\""
+  [[ -n $version && $(field Version) == "$version" ]] ||
+    fail "package version \"$(field Version)\", the project's is \"$version\""
+  [[ -n $(field Maintainer) ]] || fail "no maintainer"
+  local depends needed
+  depends=$(field Depends)
+  needed=(libsdl2-2.0-0)
+  [[ $WITH_RENDER_FRAMES == 1 ]] && needed+=(libpng16-16)
+  for package in "${needed[@]}"; do
+    [[ $depends == *"$package"* ]] || fail "Depends \"$depends\" lacks $package"
+  done
+  step "litroom $version, depends on $depends"
+}
+
+# The files a user's system gets, at the places the programs and the desktop look for them.
+expect_files() {
+  local file
+  for file in usr/bin/Project1 usr/lib/litroom/libd3d8.so usr/share/applications/litroom.desktop \
+    usr/share/icons/hicolor/scalable/apps/litroom.svg; do
+    [[ -f $UNPACKED/$file ]] || fail "the package has no $file"
+  done
+  [[ $WITH_RENDER_FRAMES == 0 || -x $UNPACKED/usr/bin/render_frames ]] ||
+    fail "the package has no usr/bin/render_frames"
+  local entry=$UNPACKED/usr/share/applications/litroom.desktop
+  grep -qx 'Exec=Project1' "$entry" || fail "the desktop entry does not start Project1"
+  grep -qx 'Icon=litroom' "$entry" || fail "the desktop entry names another icon"
+  step "programs, runtime, desktop entry and icon in place"
+}
+
+check_render_frames() {
+  if [[ $WITH_RENDER_FRAMES == 0 ]]; then
+    step "skipped: this tree builds no render_frames"
+    return
+  fi
+  (cd "$ELSEWHERE" && env -u DISPLAY -u WAYLAND_DISPLAY "$UNPACKED/usr/bin/render_frames" \
+    --frames 10 --screenshot "$E2E_WORK/frame.png" >"$E2E_WORK/render.out" 2>&1) ||
+    fail "render_frames failed: $(cat "$E2E_WORK/render.out")"
+  [[ $(head -c 8 "$E2E_WORK/frame.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+    fail "render_frames wrote no PNG"
+  step "render_frames from the package: $(tail -n 1 "$E2E_WORK/render.out")"
+}
+
+check_program() {
+  start_x_server
+  # Until the tree's loader knows the installed layout (it comes with render_frames), the
+  # program is shown its runtime through the loader path.
+  if [[ $WITH_RENDER_FRAMES == 0 ]]; then
+    export LD_LIBRARY_PATH=$UNPACKED/usr/lib/litroom
+    step "the runtime given through LD_LIBRARY_PATH"
+  fi
+  start_app "$ELSEWHERE" "$UNPACKED/usr/bin/Project1"
+  local window
+  window=$(find_app_window)
+  wait_until 10 caption_rate_above "$window" "$MIN_RATE" ||
+    fail "caption \"$(window_name "$window")\" is no rate above $MIN_RATE"
+  step "the packaged program's caption: \"$(window_name "$window")\""
+  press_escape "$window"
+  await_app_exit 5
+  [[ $APP_STATUS == 0 ]] || fail "the program ended with status $APP_STATUS"
+  [[ ! -s $E2E_WORK/app.err ]] || fail "the program wrote: $(cat "$E2E_WORK/app.err")"
+}
+
+require_tools cpack dpkg-deb Xvfb xdotool xwininfo setsid
+UNPACKED=$E2E_WORK/unpacked
+ELSEWHERE=$E2E_WORK/elsewhere
+mkdir -p "$UNPACKED" "$ELSEWHERE"
+build_package
+expect_control_fields
+dpkg-deb -x "$DEB" "$UNPACKED" || fail "dpkg-deb -x failed"
+expect_files
+check_render_frames
+check_program
+echo "PASS: package"
