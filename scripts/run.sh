@@ -49,8 +49,10 @@ run.sh: $1
 The program opens a window, so it needs a graphical session. Either
   - start it from a terminal inside your desktop session (or over ssh -X / ssh -Y), or
   - run it in a virtual X server: xvfb-run -a ./scripts/run.sh (Debian package xvfb), or
-  - draw frames without any display with the headless renderer:
-      ./scripts/build.sh && build/bin/render_frames --frames 100 --screenshot frame.png
+  - draw frames with no display at all, with the headless renderer (it prints the rate and
+    writes the last frame as a PNG):
+      ./scripts/setup.sh && ./scripts/build.sh
+      build/bin/render_frames --frames 100 --screenshot frame.png
 MESSAGE
   exit 1
 }
