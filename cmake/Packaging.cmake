@@ -21,10 +21,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# dpkg-shlibdeps (dpkg-dev) reads the libraries' own package names and versions; without it,
-# the runtime packages of what the programs link.
+# dpkg-shlibdeps (dpkg-dev) reads the linked libraries' package names and versions, on the
+# files CPack picks out with `file`; without the two, the runtime packages of what the programs
+# link.
 find_program(LITROOM_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(LITROOM_DPKG_SHLIBDEPS)
+find_program(LITROOM_FILE file)
+if(LITROOM_DPKG_SHLIBDEPS AND LITROOM_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16")

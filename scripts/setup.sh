@@ -17,8 +17,8 @@ run_packages=(
   libsdl2-dev libpng-dev
 )
 test_packages=(
-  # package dependencies read from the built libraries (dpkg-shlibdeps)
-  dpkg-dev
+  # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file)
+  dpkg-dev file
   libgtest-dev libgmock-dev libbenchmark-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
