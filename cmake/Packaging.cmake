@@ -16,7 +16,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/litroom.svg
 set(CPACK_PACKAGE_NAME litroom)
 set(CPACK_PACKAGE_VENDOR "Lit room developers")
 set(CPACK_PACKAGE_CONTACT "Lit room developers <litroom@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A lit 3-D room drawn by a software runtime")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
