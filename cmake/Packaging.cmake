@@ -2,10 +2,12 @@
 # <exe dir>/../lib/litroom/libd3d8.so, so the two destinations below move only together.
 include(GNUInstallDirs)
 
-install(TARGETS Project1 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET render_frames)
-  install(TARGETS render_frames RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# A build without the window (the runtime alone) has neither program.
+foreach(program Project1 render_frames)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 # Not CMAKE_INSTALL_LIBDIR: on Debian that holds a multiarch triplet the loader does not know.
 install(TARGETS d3d8 LIBRARY DESTINATION lib/litroom NAMELINK_SKIP)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/litroom.desktop
@@ -35,7 +37,7 @@ include(CPack)
 
 # The package built, unpacked and run as a user would (not from the sanitizer builds, whose
 # programs need their instrumented environment).
-if(LITROOM_BUILD_TESTS AND NOT LITROOM_SANITIZE)
+if(LITROOM_BUILD_TESTS AND NOT LITROOM_SANITIZE AND TARGET Project1)
   if(TARGET render_frames)
     set(with_render_frames 1)
   else()
