@@ -11,10 +11,11 @@ and starting the program). Uses sudo unless run as root.
 USAGE
 }
 
-# The compiler, the build tools and the libraries the program and its runtime link.
+# The compiler, the build tools and the libraries the programs and the runtime build on: the
+# window (SDL2), the renderer's screenshots (libpng), the runtime's vector layer (Highway).
 run_packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libhwy-dev
 )
 test_packages=(
   # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file)
