@@ -68,5 +68,5 @@ else
 fi
 
 "$root/scripts/setup.sh" --run
-"$root/scripts/build.sh" run
+"$root/scripts/build.sh" run Project1
 exec "$root/build-run/bin/Project1"

@@ -8,6 +8,9 @@ usage() {
 Usage: scripts/setup.sh [--run]
 Installs the missing Debian packages for building and testing (with --run: only for building
 and starting the program). Uses sudo unless run as root.
+LITROOM_APT_UNSAFE_IO=1 lets dpkg skip syncing each unpacked file to disk: much faster on a
+busy disk, meant for throwaway systems (containers, chroots), since a crash during the install
+can then leave files of the new packages empty.
 USAGE
 }
 
@@ -45,6 +48,8 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "setup.sh: installing ${missing[*]}"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+  options=(-y -q --no-install-recommends -o DPkg::Lock::Timeout=600)
+  [ "${LITROOM_APT_UNSAFE_IO:-0}" = 1 ] && options+=(-o Dpkg::Options::=--force-unsafe-io)
+  # Through env, since sudo drops the caller's environment.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install "${options[@]}" "${missing[@]}"
 fi
