@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
   cat <<USAGE
-Usage: scripts/build.sh [PRESET [TARGET...]]
+usage: scripts/build.sh [PRESET [TARGET...]]
 Configures and builds a preset of CMakePresets.json (default: release, into build/); with
 TARGETs, builds only those. The presets: cmake --list-presets
 USAGE

@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
   cat <<USAGE
-Usage: scripts/run.sh
+usage: scripts/run.sh
 Installs the Debian packages the program needs (compiler, CMake, Ninja, pkg-config, SDL2),
 builds the program and its runtime into build-run/ and starts build-run/bin/Project1.
 Needs a display (DISPLAY or WAYLAND_DISPLAY). Everything else (tests, benchmarks, the

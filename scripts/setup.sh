@@ -5,7 +5,7 @@ set -euo pipefail
 
 usage() {
   cat <<USAGE
-Usage: scripts/setup.sh [--run]
+usage: scripts/setup.sh [--run]
 Installs the missing Debian packages for building and testing (with --run: only for building
 and starting the program). Uses sudo unless run as root.
 LITROOM_APT_UNSAFE_IO=1 lets dpkg skip syncing each unpacked file to disk: much faster on a

@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
   cat <<USAGE
-Usage: scripts/test.sh
+usage: scripts/test.sh
 Installs the missing Debian packages (build, tests, sanitizers, Xvfb tools), then builds and
 runs every test suite: build/ (unit, end-to-end, package), build-asan/ (ASan/UBSan),
 build-fuzz/ (a bounded libFuzzer run). Takes no options.
