@@ -38,14 +38,8 @@ include(CPack)
 # The package built, unpacked and run as a user would (not from the sanitizer builds, whose
 # programs need their instrumented environment).
 if(LITROOM_BUILD_TESTS AND NOT LITROOM_SANITIZE AND TARGET Project1)
-  if(TARGET render_frames)
-    set(with_render_frames 1)
-  else()
-    set(with_render_frames 0)
-  endif()
   add_test(NAME e2e.package
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/package_e2e.sh ${PROJECT_BINARY_DIR}
-            ${with_render_frames})
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/package_e2e.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(e2e.package PROPERTIES LABELS "e2e;package" TIMEOUT 120
                                               SKIP_RETURN_CODE 77)
 endif()

@@ -9,8 +9,8 @@ usage() {
 usage: scripts/run.sh
 Installs the Debian packages the program needs (compiler, CMake, Ninja, pkg-config, SDL2),
 builds the program and its runtime into build-run/ and starts build-run/bin/Project1.
-Needs a display (DISPLAY or WAYLAND_DISPLAY). Everything else (tests, benchmarks, the
-headless renderer in build/bin) comes with scripts/test.sh or scripts/build.sh.
+Needs a display (DISPLAY or WAYLAND_DISPLAY); without one, it says how to use the headless
+renderer render_frames instead. Tests and benchmarks come with scripts/test.sh.
 USAGE
 }
 
@@ -51,8 +51,8 @@ The program opens a window, so it needs a graphical session. Either
   - run it in a virtual X server: xvfb-run -a ./scripts/run.sh (Debian package xvfb), or
   - draw frames with no display at all, with the headless renderer (it prints the rate and
     writes the last frame as a PNG):
-      ./scripts/setup.sh && ./scripts/build.sh
-      build/bin/render_frames --frames 100 --screenshot frame.png
+      ./scripts/setup.sh --run && ./scripts/build.sh run render_frames
+      build-run/bin/render_frames --frames 100 --screenshot frame.png
 MESSAGE
   exit 1
 }

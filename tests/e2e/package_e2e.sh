@@ -3,11 +3,10 @@
 # with dpkg-deb into a scratch directory, and its programs run from there with another current
 # directory: the headless renderer without a display, the program in a private X server until
 # its caption shows a rate.
-# Usage: package_e2e.sh BUILD_DIR WITH_RENDER_FRAMES(0|1)
+# Usage: package_e2e.sh BUILD_DIR
 set -u
 HERE=$(dirname "$(readlink -f "$0")")
 BUILD=$(readlink -f "${1:?build directory}")
-WITH_RENDER_FRAMES=${2:?0 or 1}
 # shellcheck source=x_session.sh
 source "$HERE/x_session.sh"
 # shellcheck source=window_checks.sh
@@ -35,8 +34,7 @@ expect_control_fields() {
   [[ -n $(field Maintainer) ]] || fail "no maintainer"
   local depends needed
   depends=$(field Depends)
-  needed=(libsdl2-2.0-0)
-  [[ $WITH_RENDER_FRAMES == 1 ]] && needed+=(libpng16-16)
+  needed=(libsdl2-2.0-0 libpng16-16)
   for package in "${needed[@]}"; do
     [[ $depends == *"$package"* ]] || fail "Depends \"$depends\" lacks $package"
   done
@@ -46,39 +44,40 @@ expect_control_fields() {
 # The files a user's system gets, at the places the programs and the desktop look for them.
 expect_files() {
   local file
-  for file in usr/bin/Project1 usr/lib/litroom/libd3d8.so usr/share/applications/litroom.desktop \
-    usr/share/icons/hicolor/scalable/apps/litroom.svg; do
+  for file in usr/bin/Project1 usr/bin/render_frames usr/lib/litroom/libd3d8.so \
+    usr/share/applications/litroom.desktop usr/share/icons/hicolor/scalable/apps/litroom.svg; do
     [[ -f $UNPACKED/$file ]] || fail "the package has no $file"
   done
-  [[ $WITH_RENDER_FRAMES == 0 || -x $UNPACKED/usr/bin/render_frames ]] ||
-    fail "the package has no usr/bin/render_frames"
   local entry=$UNPACKED/usr/share/applications/litroom.desktop
   grep -qx 'Exec=Project1' "$entry" || fail "the desktop entry does not start Project1"
   grep -qx 'Icon=litroom' "$entry" || fail "the desktop entry names another icon"
   step "programs, runtime, desktop entry and icon in place"
 }
 
+# Without a display, and with the package's own runtime: nothing of the build tree is reachable
+# from where it runs.
 check_render_frames() {
-  if [[ $WITH_RENDER_FRAMES == 0 ]]; then
-    step "skipped: this tree builds no render_frames"
-    return
-  fi
-  (cd "$ELSEWHERE" && env -u DISPLAY -u WAYLAND_DISPLAY "$UNPACKED/usr/bin/render_frames" \
+  local renderer=$UNPACKED/usr/bin/render_frames
+  (cd "$ELSEWHERE" && env -u DISPLAY -u WAYLAND_DISPLAY "$renderer" \
     --frames 10 --screenshot "$E2E_WORK/frame.png" >"$E2E_WORK/render.out" 2>&1) ||
     fail "render_frames failed: $(cat "$E2E_WORK/render.out")"
-  [[ $(head -c 8 "$E2E_WORK/frame.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
-    fail "render_frames wrote no PNG"
+  # The PNG signature, then the IHDR chunk: width and height as four big-endian bytes each.
+  [[ $(od -An -tx1 -N24 "$E2E_WORK/frame.png" | tr -d ' \n') == \
+    89504e470d0a1a0a0000000d494844520000019000000190 ]] ||
+    fail "render_frames wrote no 400 x 400 PNG"
   step "render_frames from the package: $(tail -n 1 "$E2E_WORK/render.out")"
+  # The runtime it used is the package's: without that file it has none.
+  mv "$UNPACKED/usr/lib/litroom/libd3d8.so" "$E2E_WORK/libd3d8.so.aside"
+  (cd "$ELSEWHERE" && "$renderer" --frames 1 >"$E2E_WORK/render.out" 2>&1) &&
+    fail "render_frames ran without the package's runtime"
+  grep -qF "$UNPACKED/usr/bin/../lib/litroom/libd3d8.so: No such file" "$E2E_WORK/render.out" ||
+    fail "render_frames did not name the package's runtime: $(cat "$E2E_WORK/render.out")"
+  mv "$E2E_WORK/libd3d8.so.aside" "$UNPACKED/usr/lib/litroom/libd3d8.so"
+  step "without usr/lib/litroom/libd3d8.so it reports the file missing"
 }
 
 check_program() {
   start_x_server
-  # Until the tree's loader knows the installed layout (it comes with render_frames), the
-  # program is shown its runtime through the loader path.
-  if [[ $WITH_RENDER_FRAMES == 0 ]]; then
-    export LD_LIBRARY_PATH=$UNPACKED/usr/lib/litroom
-    step "the runtime given through LD_LIBRARY_PATH"
-  fi
   start_app "$ELSEWHERE" "$UNPACKED/usr/bin/Project1"
   local window
   window=$(find_app_window)
