@@ -31,6 +31,7 @@ test_packages=(
 )
 
 packages=("${run_packages[@]}")
+(($# <= 1)) || { usage >&2; exit 2; }
 case "${1:-}" in
   "") packages+=("${test_packages[@]}") ;;
   --run) ;;

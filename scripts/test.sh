@@ -15,12 +15,12 @@ build-fuzz/ (a bounded libFuzzer run). Takes no options.
 USAGE
 }
 
+(($# <= 1)) || { usage >&2; exit 2; }
 case "${1:-}" in
   "") ;;
   -h | --help) usage; exit 0 ;;
   *) usage >&2; exit 2 ;;
 esac
-(($# <= 1)) || { usage >&2; exit 2; }
 
 jobs="$(nproc)"
 "$root/scripts/setup.sh"
