@@ -1,6 +1,8 @@
 #include "mesh_source_writer.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -14,18 +16,29 @@ constexpr const char* kPreamble =
     "// positions numbered in order of first use; one normal per face corner.\n"
     "#include \"data/MeshData.h\"\n";
 
+// "{a, b, c}", built by appending: GCC 12 misreads "{" + std::string as overlapping copies.
+std::string Braced(std::initializer_list<std::string> items) {
+  std::string row = "{";
+  for (const std::string& item : items) {
+    if (row.size() > 1) row += ", ";
+    row += item;
+  }
+  row += '}';
+  return row;
+}
+
 std::string Triple(std::int32_t a, std::int32_t b, std::int32_t c) {
-  return "{" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) + "}";
+  return Braced({std::to_string(a), std::to_string(b), std::to_string(c)});
 }
 
 std::string FaceRow(const MeshFace& face) {
-  return "{" + Triple(face.Position[0], face.Position[1], face.Position[2]) + ", " +
-         Triple(face.Normal[0], face.Normal[1], face.Normal[2]) + ", " +
-         Triple(face.Unused[0], face.Unused[1], face.Unused[2]) + "}";
+  return Braced({Triple(face.Position[0], face.Position[1], face.Position[2]),
+                 Triple(face.Normal[0], face.Normal[1], face.Normal[2]),
+                 Triple(face.Unused[0], face.Unused[1], face.Unused[2])});
 }
 
 std::string PointRow(const Point3& p) {
-  return "{" + FloatLiteral(p.x) + ", " + FloatLiteral(p.y) + ", " + FloatLiteral(p.z) + "}";
+  return Braced({FloatLiteral(p.x), FloatLiteral(p.y), FloatLiteral(p.z)});
 }
 
 void WriteFaces(std::ostream& out, const SphereMesh& mesh) {
