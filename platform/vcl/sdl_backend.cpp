@@ -1,13 +1,16 @@
 // The framework's windowing over SDL2: one main window and its event stream.
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "platform/vcl/backend.h"
+#include "platform/vcl/client_colour.h"
 #include "platform/vcl/sdl_event_translator.h"
 #include "platform/vcl/sdl_video_driver.h"
 #include "platform/vcl/sdl_window.h"
+#include "platform/vcl/window_size_limit.h"
 
 namespace vcl {
 namespace {
@@ -25,8 +28,14 @@ class SdlBackend final : public Backend {
   bool CreateMainWindow(const std::string& caption, int clientWidth, int clientHeight) override {
     if (window_) return true;
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                               std::max(1, BoundedWindowSide(clientWidth)),
+                               std::max(1, BoundedWindowSide(clientHeight)),
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
+    // Window managers and SDL's own resizing keep to this; sizes beyond it that still arrive
+    // are bounded where they are read (SdlWindow, the presenters).
+    SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);
+    SetBackgroundColour(window_);
     handle_ = std::make_unique<SdlWindow>(window_);
     translator_ = SdlEventTranslator(SDL_GetWindowID(window_));
     return true;
@@ -38,6 +47,7 @@ class SdlBackend final : public Backend {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
+    ShowClientColour(window_);
   }
 
   void DestroyMainWindow() override {

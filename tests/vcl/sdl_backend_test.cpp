@@ -9,6 +9,7 @@
 
 #include "platform/vcl/backend.h"
 #include "platform/vcl/sdl_window.h"
+#include "platform/vcl/window_size_limit.h"
 
 namespace {
 
@@ -52,6 +53,19 @@ TEST_F(OffscreenBackend, CreatesHiddenResizableWindowOfTheClientSize) {
   EXPECT_EQ(width, 400);
   EXPECT_EQ(height, 400);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "frmD3D");
+}
+
+TEST_F(OffscreenBackend, BoundsTheWindowSize) {
+  SDL_Window* window = Created(400, 400);
+  ASSERT_NE(window, nullptr);
+  int width = 0, height = 0;
+  SDL_GetWindowMaximumSize(window, &width, &height);
+  EXPECT_EQ(width, vcl::kMaxWindowSide);
+  EXPECT_EQ(height, vcl::kMaxWindowSide);
+  SDL_SetWindowSize(window, 32767, 32767);
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(width, vcl::kMaxWindowSide);
+  EXPECT_EQ(height, vcl::kMaxWindowSide);
 }
 
 TEST_F(OffscreenBackend, CaptionReachesTheWindow) {
@@ -187,14 +201,40 @@ TEST_F(OffscreenPresentation, TextureShowsAndStretchesFrames) {
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
-TEST_F(OffscreenPresentation, FastestPathSettlesOnOneThatWorks) {
+// The surface works on every driver with a framebuffer, so no renderer is ever made.
+TEST_F(OffscreenPresentation, PreferredPathKeepsTheSurface) {
   SDL_Window* window = Created(16, 16);
   ASSERT_NE(window, nullptr);
   vcl::SdlWindow target(window);
+  EXPECT_EQ(target.ActivePath(), vcl::PresentPath::Surface);
   std::vector<std::uint32_t> frame(16 * 16, 0x336699);
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(target.PresentPixels(frame.data(), 16, 16)) << i;
-  EXPECT_NE(target.ChosenPath(), vcl::PresentPath::Fastest);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(target.PresentPixels(frame.data(), 16, 16)) << i;
+  EXPECT_EQ(target.ActivePath(), vcl::PresentPath::Surface);
+  EXPECT_EQ(SDL_GetRenderer(window), nullptr);
+  EXPECT_EQ(SurfacePixel(window, 15, 15), 0x336699u);
   EXPECT_EQ(target.SystemWindow(), window);
+}
+
+// A window server without a window manager reports any size the X protocol allows. Such a size
+// must reach neither the device nor SDL's surface allocation (rows x pitch overflows an int).
+TEST_F(OffscreenPresentation, OversizedWindowShowsNothingAndRecovers) {
+  SDL_Window* window = Created(4, 4);
+  ASSERT_NE(window, nullptr);
+  for (const vcl::PresentPath path : {vcl::PresentPath::Surface, vcl::PresentPath::Preferred}) {
+    vcl::SdlWindow target(window, path);
+    ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+    SDL_SetWindowMaximumSize(window, 32767, 32767);  // as if the bound were not kept
+    SDL_SetWindowSize(window, 32767, 32767);
+    int width = 0, height = 0;
+    target.GetClientSize(&width, &height);
+    EXPECT_EQ(width, vcl::kMaxWindowSide);
+    EXPECT_EQ(height, vcl::kMaxWindowSide);
+    EXPECT_TRUE(target.PresentPixels(kQuad, 2, 2)) << "the frame is dropped, not failed";
+    EXPECT_EQ(target.ActivePath(), vcl::PresentPath::Surface);
+    SDL_SetWindowSize(window, 4, 4);
+    ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+    ExpectQuadStretched(window, 2);
+  }
 }
 
 TEST_F(OffscreenPresentation, RefusesAnEmptyFrame) {
