@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "platform/vcl/backend.h"
-#include "platform/vcl/client_colour.h"
 #include "platform/vcl/sdl_event_translator.h"
 #include "platform/vcl/sdl_video_driver.h"
 #include "platform/vcl/sdl_window.h"
@@ -35,7 +34,6 @@ class SdlBackend final : public Backend {
     // Window managers and SDL's own resizing keep to this; sizes beyond it that still arrive
     // are bounded where they are read (SdlWindow, the presenters).
     SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);
-    SetBackgroundColour(window_);
     handle_ = std::make_unique<SdlWindow>(window_);
     translator_ = SdlEventTranslator(SDL_GetWindowID(window_));
     return true;
@@ -47,7 +45,7 @@ class SdlBackend final : public Backend {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
-    ShowClientColour(window_);
+    if (handle_) handle_->Repaint();
   }
 
   void DestroyMainWindow() override {
@@ -84,6 +82,12 @@ class SdlBackend final : public Backend {
 
  private:
   bool Deliver(const SDL_Event& sdlEvent, WindowEvent& event) {
+    // The window system keeps no picture of the window: what an exposure uncovered is drawn
+    // again, as the platform's default window procedure would.
+    if (handle_ && sdlEvent.type == SDL_WINDOWEVENT &&
+        sdlEvent.window.event == SDL_WINDOWEVENT_EXPOSED &&
+        sdlEvent.window.windowID == SDL_GetWindowID(window_))
+      handle_->Repaint();
     const std::optional<WindowEvent> translated = translator_.Translate(sdlEvent);
     if (translated) event = *translated;
     return translated.has_value();

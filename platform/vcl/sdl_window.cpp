@@ -37,14 +37,28 @@ bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height
     if (!presenter_) {
       const bool surface = ways_[current_] == PresentPath::Surface;
       presenter_ = surface ? CreateSurfacePresenter(window_) : CreateTexturePresenter(window_);
-      // A renderer may replace the system window, which then needs its colour again.
-      if (presenter_ && !surface) SetBackgroundColour(window_);
     }
-    if (presenter_ && presenter_->Present(pixels, width, height)) return true;
+    if (presenter_ && presenter_->Present(pixels, width, height)) {
+      presented_ = true;
+      return true;
+    }
     presenter_.reset();
     ++current_;
   }
   return false;
+}
+
+// The surface still holds the last frame; a renderer's output is redrawn by the next frame only.
+void SdlWindow::Repaint() {
+  const bool onSurface = ActivePath() == PresentPath::Surface;
+  if (!presented_) {
+    if (onSurface) FillClientColour(window_);
+    return;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (onSurface && WindowSurfaceFits(width, height) && SDL_GetWindowSurface(window_))
+    SDL_UpdateWindowSurface(window_);
 }
 
 PresentPath SdlWindow::ActivePath() const {

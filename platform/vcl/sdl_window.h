@@ -28,6 +28,10 @@ class SdlWindow final : public NativeWindow {
   bool PresentPixels(const std::uint32_t* pixels, int width, int height) override;
   void* SystemWindow() const override { return window_; }
 
+  // Draws the client area again after an exposure: the last frame where one was presented,
+  // clBtnFace before any.
+  void Repaint();
+
   // The way frames go now; Preferred once every way has failed.
   PresentPath ActivePath() const;
 
@@ -36,6 +40,7 @@ class SdlWindow final : public NativeWindow {
   std::vector<PresentPath> ways_;
   std::size_t current_ = 0;
   std::unique_ptr<FramePresenter> presenter_;
+  bool presented_ = false;
 };
 
 }  // namespace vcl

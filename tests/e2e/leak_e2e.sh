@@ -19,10 +19,10 @@ EXIT_DEADLINE_S=30
 # defaults; options already in the environment are kept.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$HERE/lsan.supp:print_suppressions=0"
-# A GL renderer would load Mesa's driver, which SDL unloads again before the check runs: what the
-# driver still held then shows as leaked from "<unknown module>", where no suppression can name it
-# (with the driver kept loaded there is no report). SDL's software renderer keeps the driver out;
-# the program's own renderer path runs over it all the same.
+# The program presents through the window surface; should that fail it falls back on a renderer,
+# and a GL one would load Mesa's driver, which SDL unloads again before the check runs: what the
+# driver still held then shows as leaked from "<unknown module>", where no suppression can name it.
+# SDL's software renderer keeps the driver out of that fallback.
 export SDL_RENDER_DRIVER=software
 
 expect_instrumented() {
@@ -45,10 +45,6 @@ minimise_and_restore() {
   wait_until 5 window_viewable "$1" || fail "the window was not restored"
   expect_drawing "$1" "after restore"
   step "minimised and restored"
-}
-
-client_area_is() {
-  [[ $(window_info "$1" Width) == "$2" && $(window_info "$1" Height) == "$3" ]]
 }
 
 resize_to() {

@@ -20,6 +20,10 @@ expect_client_area() {
     fail "client area is $(window_info "$window" Width)x$(window_info "$window" Height), not ${width}x${height}"
 }
 
+client_area_is() {
+  [[ $(window_info "$1" Width) == "$2" && $(window_info "$1" Height) == "$3" ]]
+}
+
 within_a_pixel() { local d=$(($1 - $2)); ((d >= -1 && d <= 1)); }
 
 # Centred on the 1024 x 768 screen, give or take a pixel of rounding.
@@ -147,6 +151,20 @@ expect_box_text() {
   text=$(gocr "$E2E_WORK/box.pnm" 2>/dev/null | tr '\n' ' ')
   [[ $text == *"undetermined error occurred inside"* ]] ||
     fail "box text reads \"$text\", not the text for an undetermined error"
+}
+
+# The form's colour, clBtnFace (240, 240, 240), over the whole client area: what it shows where
+# no frame has been presented.
+expect_client_colour() {
+  local shot="$E2E_WORK/colour.png" counts face other seen
+  import -window "$1" "$shot" || fail "no screenshot of the window"
+  counts=$(convert "$shot" -depth 8 rgb:- | od -An -tu1 -v -w3 |
+    awk '{ if ($1 == 240 && $2 == 240 && $3 == 240) face++; else { other++; if (!seen) seen = $1 "," $2 "," $3 } }
+      END { printf "%d %d %s\n", face, other, seen }')
+  read -r face other seen <<<"$counts"
+  ((face > 0 && other == 0)) ||
+    fail "client area is not all clBtnFace: $face pixels 240,240,240, $other others (first $seen)"
+  step "client area all clBtnFace (240,240,240), $face pixels"
 }
 
 dismiss_box() { xdotool key --window "$1" Return 2>/dev/null; }
