@@ -94,7 +94,7 @@ class X11Box {
     DescribeToWindowManager(caption, origin);
     XSelectInput(display_, window_,
                  ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                     StructureNotifyMask | VisibilityChangeMask);
+                     StructureNotifyMask | VisibilityChangeMask | FocusChangeMask);
     XMapRaised(display_, window_);
     XFlush(display_);
     return true;
@@ -109,6 +109,9 @@ class X11Box {
       case MapNotify:
         // Where no window manager hands out the focus the box takes it, so keys reach it.
         XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        return false;
+      case FocusOut:
+        KeepFocusFromOwner();
         return false;
       case VisibilityNotify:
         if (event.xvisibility.state != VisibilityUnobscured) KeepAboveOwner();
@@ -238,6 +241,19 @@ class X11Box {
       window = parent;
     }
     return window;
+  }
+
+  // The box is modal for its owner: focus that goes to the owner (its own request on being
+  // shown, or a click) comes back to the box, so keys reach the box.
+  void KeepFocusFromOwner() {
+    if (!owner_) return;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == owner_) {
+      XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+      XFlush(display_);
+    }
   }
 
   // An owned window stays above its owner: when the owner was raised over the box, the box

@@ -224,7 +224,8 @@ scenario_signals() {
     want=$(cat "$E2E_WORK/status")
     step "SIG$signal while drawing: status $want"
     start_app_without_runtime
-    wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
+    wait_until 5 box_shown InitD3D ||
+      fail "no \"InitD3D\" box (program $(app_running && echo running || echo ended): $(cat "$E2E_WORK/app.err"))"
     expect_ended_by "$signal" "$want" "under the \"InitD3D\" box"
     start_app_without_runtime
     wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"

@@ -167,4 +167,16 @@ expect_client_colour() {
   step "client area all clBtnFace (240,240,240), $face pixels"
 }
 
-dismiss_box() { xdotool key --window "$1" Return 2>/dev/null; }
+# Return, given again if the box is still up a second later: xdotool types into the window that
+# has the focus at that moment, which can still be moving to the box as it appears. (The next
+# box may reuse the window id, so "still up" goes by the id and the title together.)
+dismiss_box() {
+  local attempt title
+  title=$(xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+  for attempt in 1 2 3; do
+    xdotool key --window "$1" Return 2>/dev/null
+    wait_until 1 box_window_gone "$1" "$title" && return 0
+  done
+}
+
+box_window_gone() { [[ $(box_window "$2") != "$1" ]]; }
