@@ -145,6 +145,8 @@ scenario_huge_window() {
   local window size before
   window=$(find_app_window)
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  xprop -id "$window" WM_NORMAL_HINTS | grep -q "maximum size: 16384 by 16384" ||
+    fail "the window asks for no maximum size of 16384 x 16384: $(xprop -id "$window" WM_NORMAL_HINTS)"
   expect_rate_captions "$window"
   for size in "${HUGE_SIZES[@]}"; do
     xdotool windowsize "$window" "${size%x*}" "${size#*x}"

@@ -3,6 +3,10 @@
 # when the script exits.
 
 E2E_WORK=$(mktemp -d)
+
+# In the sanitizer build, the leaks of system libraries that LeakSanitizer would report at exit
+# (and end the program with status 1 for) are suppressed; the program's own are not.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0"
 XVFB_PID=""
 TWM_PID=""
 APP_PID=""
