@@ -40,6 +40,7 @@ bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height
     }
     if (presenter_ && presenter_->Present(pixels, width, height)) {
       presented_ = true;
+      SDL_GetWindowSize(window_, &presentedWidth_, &presentedHeight_);
       return true;
     }
     presenter_.reset();
@@ -48,17 +49,19 @@ bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height
   return false;
 }
 
-// The surface still holds the last frame; a renderer's output is redrawn by the next frame only.
+// The surface still holds the last frame while the window keeps the size it was presented at;
+// a surface made anew for another size holds nothing yet. A renderer's output is redrawn by the
+// next frame only.
 void SdlWindow::Repaint() {
-  const bool onSurface = ActivePath() == PresentPath::Surface;
-  if (!presented_) {
-    if (onSurface) FillClientColour(window_);
-    return;
-  }
+  if (ActivePath() != PresentPath::Surface) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  if (onSurface && WindowSurfaceFits(width, height) && SDL_GetWindowSurface(window_))
+  if (!WindowSurfaceFits(width, height)) return;
+  if (!presented_ || width != presentedWidth_ || height != presentedHeight_) {
+    FillClientColour(window_);
+  } else if (SDL_GetWindowSurface(window_)) {
     SDL_UpdateWindowSurface(window_);
+  }
 }
 
 PresentPath SdlWindow::ActivePath() const {

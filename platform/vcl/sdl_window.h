@@ -28,8 +28,8 @@ class SdlWindow final : public NativeWindow {
   bool PresentPixels(const std::uint32_t* pixels, int width, int height) override;
   void* SystemWindow() const override { return window_; }
 
-  // Draws the client area again after an exposure: the last frame where one was presented,
-  // clBtnFace before any.
+  // Draws the client area again after an exposure: the last frame where one was presented at
+  // the current size, clBtnFace otherwise.
   void Repaint();
 
   // The way frames go now; Preferred once every way has failed.
@@ -41,6 +41,8 @@ class SdlWindow final : public NativeWindow {
   std::size_t current_ = 0;
   std::unique_ptr<FramePresenter> presenter_;
   bool presented_ = false;
+  int presentedWidth_ = 0;  // the window's size at the last frame presented
+  int presentedHeight_ = 0;
 };
 
 }  // namespace vcl

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vcl/backend.h"
+#include "platform/vcl/client_colour.h"
 #include "platform/vcl/sdl_window.h"
 #include "platform/vcl/window_size_limit.h"
 
@@ -84,6 +85,20 @@ TEST_F(OffscreenBackend, ShowingDeliversShownOnce) {
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), WindowEventKind::Shown), 1);
   EXPECT_FALSE(SDL_GetWindowFlags(static_cast<SDL_Window*>(backend_->Handle()->SystemWindow())) &
                SDL_WINDOW_HIDDEN);
+}
+
+TEST_F(OffscreenBackend, ShownWindowShowsItsColour) {
+  SDL_Window* window = Created(8, 6);
+  ASSERT_NE(window, nullptr);
+  backend_->ShowMainWindow();
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_NE(surface, nullptr);
+  Uint32 raw = 0;
+  std::memcpy(&raw, static_cast<const unsigned char*>(surface->pixels) + 5 * surface->pitch + 7 * 4,
+              4);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(raw, surface->format, &r, &g, &b);
+  EXPECT_EQ((std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b, vcl::clBtnFace);
 }
 
 TEST_F(OffscreenBackend, DestroyLeavesNoHandle) {
@@ -235,6 +250,24 @@ TEST_F(OffscreenPresentation, OversizedWindowShowsNothingAndRecovers) {
     ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
     ExpectQuadStretched(window, 2);
   }
+}
+
+// The window's own colour until a frame arrives; the last frame again after an exposure; the
+// colour again where the window's size has changed since (its surface is new and empty).
+TEST_F(OffscreenPresentation, RepaintShowsTheColourUntilAFrameThenTheFrame) {
+  SDL_Window* window = Created(4, 4);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window);
+  target.Repaint();
+  EXPECT_EQ(SurfacePixel(window, 0, 0), vcl::clBtnFace);
+  EXPECT_EQ(SurfacePixel(window, 3, 3), vcl::clBtnFace);
+  ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+  target.Repaint();
+  ExpectQuadStretched(window, 2);
+  SDL_SetWindowSize(window, 6, 6);
+  target.Repaint();
+  EXPECT_EQ(SDL_GetWindowSurface(window)->w, 6);
+  EXPECT_EQ(SurfacePixel(window, 5, 5), vcl::clBtnFace);
 }
 
 TEST_F(OffscreenPresentation, RefusesAnEmptyFrame) {
