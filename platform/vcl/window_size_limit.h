@@ -6,7 +6,8 @@
 namespace vcl {
 
 // SDL sizes a window surface in int arithmetic (rows x pitch); 16384 x 16384 x 4 bytes stays
-// below 2^31 and matches the largest back buffer the runtime creates.
+// below 2^31. Frames smaller than the window are stretched to it, so this need not be the
+// runtime's own limit on back buffers.
 constexpr int kMaxWindowSide = 16384;
 
 // True when a surface of this size can be allocated for the window: both sides positive and
