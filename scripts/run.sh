@@ -7,8 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 usage() {
   cat <<USAGE
 usage: scripts/run.sh
-Installs the Debian packages the program needs (compiler, CMake, Ninja, pkg-config, SDL2),
-builds the program and its runtime into build-run/ and starts build-run/bin/Project1.
+Installs the Debian packages the program needs (compiler, CMake, Ninja, pkg-config and the
+SDL2, libpng and Highway development packages), builds the program and its runtime into
+build-run/ and starts build-run/bin/Project1.
 Needs a display (DISPLAY or WAYLAND_DISPLAY); without one, it says how to use the headless
 renderer render_frames instead. Tests and benchmarks come with scripts/test.sh.
 USAGE
@@ -33,7 +34,7 @@ x_display_reachable() {
     [[ -S /tmp/.X11-unix/X$number ]] ||
       grep -q " @/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null
   else
-    timeout 2 bash -c "exec 3<>/dev/tcp/$host/$((6000 + number))" 2>/dev/null
+    timeout 2 bash -c 'exec 3<>"/dev/tcp/$1/$2"' _ "$host" $((6000 + number)) 2>/dev/null
   fi
 }
 
