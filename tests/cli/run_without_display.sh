@@ -19,6 +19,7 @@ cases=(
   "DISPLAY=:7999|DISPLAY=:7999 does not answer"
   "DISPLAY=127.0.0.1:7999.0|DISPLAY=127.0.0.1:7999.0 does not answer"
   "DISPLAY=nonsense|DISPLAY=nonsense does not answer"
+  "DISPLAY=\$(>injected):0|DISPLAY=\$(>injected):0 does not answer"
   "WAYLAND_DISPLAY=litroom-none|WAYLAND_DISPLAY=litroom-none does not answer"
   "WAYLAND_DISPLAY=litroom-none DISPLAY=:7999|DISPLAY=:7999 does not answer"
 )
@@ -35,12 +36,13 @@ for case in "${cases[@]}"; do
   head -n 1 "$scratch/err" | grep -qF -- "$expected" || problems+=("first line not \"$expected\"")
   grep -qF render_frames "$scratch/err" || problems+=("no word of render_frames")
   [[ ! -e $scratch/setup.ran && ! -e $scratch/build.ran ]] || problems+=("went on to set up or build")
+  [[ -z $(ls -A "$scratch/cwd") ]] || problems+=("left files: $(ls -A "$scratch/cwd")")
   if ((${#problems[@]})); then
     echo "FAIL [$variables]: ${problems[*]}" >&2
     sed 's/^/  | /' "$scratch/err" >&2
     failures=$((failures + 1))
   fi
-  rm -f "$scratch/out" "$scratch/err" "$scratch/setup.ran" "$scratch/build.ran"
+  rm -rf "$scratch/out" "$scratch/err" "$scratch/setup.ran" "$scratch/build.ran" "$scratch/cwd"/*
 done
 
 # And with one that answers, it goes on to set up and build.
