@@ -19,15 +19,15 @@ esac
 preset="${1:-release}"
 shift $(($# ? 1 : 0))
 
-# A build tree holds the absolute paths of its checkout and of itself, and CMake refuses it once
-# the checkout has moved or been copied: such a tree is a stale cache, so it is built anew.
+# A build tree holds the absolute paths of its sources and of itself, and CMake refuses it once
+# the checkout around it has been moved or copied: a tree that is no longer where it was made
+# is a stale cache, so it is built anew.
 for cache in "$root"/build*/CMakeCache.txt; do
   [ -f "$cache" ] || continue
   tree="$(dirname "$cache")"
-  source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
-  cache_dir="$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")"
-  if ! [ "$source_dir" -ef "$root" ] || ! [ "$cache_dir" -ef "$tree" ]; then
-    echo "build.sh: $tree was made for the checkout at $source_dir; building it afresh" >&2
+  made_in="$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")"
+  if ! [ "$made_in" -ef "$tree" ]; then
+    echo "build.sh: $tree was made at $made_in; building it afresh" >&2
     rm -rf "$tree"
   fi
 done
