@@ -102,6 +102,21 @@ TEST_P(HeadlessMessageBox, OwnedByAWindowStillReports) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A signal before the box has already asked SDL to quit: the program is on its way out, so no
+// report holds it up (a box would wait for a signal that has come and gone).
+TEST_P(HeadlessMessageBox, NotShownOnceAQuitIsPending) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Real().MessageBoxA(nullptr, "text", "Render", MB_OK), IDOK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(SDL_HasEvent(SDL_QUIT)) << "the quit must still reach the message loop";
+  SDL_FlushEvent(SDL_QUIT);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, HeadlessMessageBox, ::testing::Values("dummy", "offscreen"));
 
 }  // namespace
