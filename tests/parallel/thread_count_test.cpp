@@ -24,10 +24,11 @@ TEST(ThreadCount, ForcedCountOrCoresUpToTheCap) {
       {nullptr, 6, kLarge, 6},
       {nullptr, 64, kLarge * 4, kDefaultThreadCap},
       // Small back buffers take fewer threads than there are cores.
-      {nullptr, 15, 400L * 400, 2},
+      {nullptr, 15, 400L * 400, 1},
+      {nullptr, 15, 2 * kPixelsPerThread, 2},
       {nullptr, 15, kPixelsPerThread - 1, 1},
       {nullptr, 15, 1, 1},
-      {nullptr, 15, 800L * 800, 8},
+      {nullptr, 15, 800L * 800, 6},
       {"1", 15, kLarge, 1},
       {"3", 1, 1, 3},
       {"40", 4, kLarge, 40},

@@ -2,7 +2,7 @@
 // as drawing straight into the target on one: random soups of triangles (tiny, large, crossing
 // the target's sides and the near and far planes, both windings, every depth rule, flat and
 // Gouraud) between clears of random rectangles, on targets whose sides end part-way through a
-// block and a tile, at 1, 2, 3 and 8 threads and with tiles as small as one block.
+// block and a tile, at 1, 2, 3 and 8 threads and with bands of rows as small as one block.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,7 +95,7 @@ class Soup {
 // How a run's pixels are drawn: straight into the target, or through tiles.
 struct Way {
   int threads;  // 0: straight into the target
-  int tileSide;
+  int tileRows;
   RasterMode mode;
 };
 
@@ -135,7 +135,7 @@ class TiledEquality : public PipelineTest {
       }
       return;
     }
-    TiledRaster raster(target, way.threads, way.tileSide);
+    TiledRaster raster(target, way.threads, way.tileRows);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       const Step& s = steps[k];
       if (s.isClear) {
@@ -175,7 +175,7 @@ TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) 
   };
   // Sides ending part-way through a block, through a tile, and on a tile's edge.
   const Size sizes[] = {{37, 29}, {203, 157}, {128, 72}};
-  const int tileSides[] = {0, 8, 24};
+  const int tileRows[] = {0, 8, 24};
   int covered = 0;
   for (const Size& size : sizes) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -186,13 +186,13 @@ TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) 
         ASSERT_TRUE(expected.GuardsIntact());
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
-          for (const int tileSide : tileSides) {
+          for (const int rows : tileRows) {
             SCOPED_TRACE(::testing::Message()
                          << size.width << " x " << size.height << ", seed " << seed << ", "
-                         << threads << " threads, tile side " << tileSide
+                         << threads << " threads, tiles of " << rows << " rows"
                          << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
             TestTarget tiled(size.width, size.height, kClearColor);
-            Run(steps, {threads, tileSide, mode}, tiled);
+            Run(steps, {threads, rows, mode}, tiled);
             ASSERT_TRUE(tiled.GuardsIntact());
             ASSERT_TRUE(Same(expected, tiled));
           }

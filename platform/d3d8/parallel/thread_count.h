@@ -7,7 +7,7 @@ namespace swd3d {
 constexpr int kDefaultThreadCap = 16;
 // By default a thread draws at least this many pixels of the back buffer: below that, sharing
 // the frame out costs about what it saves (figures in the README).
-constexpr long kPixelsPerThread = 80000;
+constexpr long kPixelsPerThread = 100000;
 // A forced count above this is taken as this.
 constexpr int kMaxForcedThreads = 256;
 

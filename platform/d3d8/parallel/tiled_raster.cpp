@@ -8,9 +8,9 @@ namespace {
 
 // Tiles are strips the target's width across and this many rows down. Tiles side by side
 // would share the cache lines where their rows meet (a row of depth need not start on a line),
-// and cores drawing neighbours would fight over them; rows of strips meet only at whole rows,
-// which start on a line as far as the buffers allow. One thread takes the target whole, so its
-// triangles are walked once. Figures in the README.
+// and cores drawing neighbours would fight over them; strips meet only at whole rows. Strips
+// also leave the block walker's columns where they are, fixed to each triangle. One thread
+// takes the target whole, so its triangles are walked once. Figures in the README.
 constexpr int kStripRows = 16;
 static_assert(kStripRows % kRasterBlockSize == 0);
 
@@ -23,12 +23,11 @@ int TilesAlong(int pixels, int side) {
 
 // Whether a triangle's edges leave no pixel of `rect` inside: an edge's largest value over a
 // rectangle is at one of its corners.
-bool MissesRect(const TriangleSetup& t, const RasterTile& rect) {
-  const int right = rect.right - 1;
-  const int bottom = rect.bottom - 1;
+bool MissesRows(const TriangleSetup& t, const RasterRows& rows) {
+  const int bottom = rows.bottom - 1;
   for (const EdgeFunction& e : t.edges) {
-    const std::int64_t x = e.a > 0 ? right : rect.left;
-    const std::int64_t y = e.b > 0 ? bottom : rect.top;
+    const std::int64_t x = e.a > 0 ? t.maxX : t.minX;
+    const std::int64_t y = e.b > 0 ? bottom : rows.top;
     if (e.a * x + e.b * y + e.c < 0) return true;
   }
   return false;
@@ -42,10 +41,8 @@ void FillRows(Pixel* pixels, int width, const PixelRect& rect, Pixel value) {
   }
 }
 
-PixelRect Intersect(const PixelRect& a, const RasterTile& b) {
-  PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-  r.right = std::max(r.right, r.left);
+PixelRect Intersect(const PixelRect& a, const RasterRows& b) {
+  PixelRect r{a.left, std::max(a.top, b.top), a.right, std::min(a.bottom, b.bottom)};
   r.bottom = std::max(r.bottom, r.top);
   return r;
 }
@@ -63,13 +60,11 @@ void KeepRoom(std::vector<T>& items, std::size_t used) {
 
 }  // namespace
 
-TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileSide)
+TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileRows)
     : target_(target),
-      tileWidth_(tileSide > 0 ? tileSide : target.width),
-      tileHeight_(tileSide > 0  ? tileSide
+      tileHeight_(tileRows > 0  ? tileRows
                   : threads > 1 ? kStripRows
                                 : target.height),
-      tilesAcross_(TilesAlong(target.width, tileWidth_)),
       tilesDown_(TilesAlong(target.height, tileHeight_)),
       pool_(threads) {
   for (Batch& batch : batches_) {
@@ -82,26 +77,21 @@ TiledRaster::~TiledRaster() {
   pool_.Wait();
 }
 
-RasterTile TiledRaster::TileRect(int tileX, int tileY) const {
-  const int left = tileX * tileWidth_;
-  const int top = tileY * tileHeight_;
-  return {left, top, std::min(left + tileWidth_, target_.width),
-          std::min(top + tileHeight_, target_.height)};
+RasterRows TiledRaster::TileRows(int tile) const {
+  const int top = tile * tileHeight_;
+  return {top, std::min(top + tileHeight_, target_.height)};
 }
 
-void TiledRaster::Record(const Command& command, int firstTileX, int firstTileY, int lastTileX,
-                         int lastTileY) {
+void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
   Batch& batch = Recording();
   if (batch.commands.empty()) pool_.Rouse();
   const auto index = static_cast<std::uint32_t>(batch.commands.size());
   batch.commands.push_back(command);
-  const bool single = firstTileX == lastTileX && firstTileY == lastTileY;
-  for (int ty = firstTileY; ty <= lastTileY; ++ty) {
-    for (int tx = firstTileX; tx <= lastTileX; ++tx) {
-      if (!single && command.kind == Kind::kTriangle && MissesRect(command.setup, TileRect(tx, ty)))
-        continue;
-      batch.pairs.push_back({static_cast<std::uint32_t>(ty * tilesAcross_ + tx), index});
-    }
+  for (int tile = firstTile; tile <= lastTile; ++tile) {
+    if (firstTile != lastTile && command.kind == Kind::kTriangle &&
+        MissesRows(command.setup, TileRows(tile)))
+      continue;
+    batch.pairs.push_back({static_cast<std::uint32_t>(tile), index});
   }
 }
 
@@ -115,8 +105,7 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   command.colorValue = colorValue;
   command.depthValue = depthValue;
   command.clearRect = rect;
-  Record(command, rect.left / tileWidth_, rect.top / tileHeight_, (rect.right - 1) / tileWidth_,
-         (rect.bottom - 1) / tileHeight_);
+  Record(command, rect.top / tileHeight_, (rect.bottom - 1) / tileHeight_);
 }
 
 void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) {
@@ -125,8 +114,7 @@ void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, Raster
   command.mode = mode;
   command.depth = depth;
   command.setup = setup;
-  Record(command, setup.minX / tileWidth_, setup.minY / tileHeight_, setup.maxX / tileWidth_,
-         setup.maxY / tileHeight_);
+  Record(command, setup.minY / tileHeight_, setup.maxY / tileHeight_);
 }
 
 void TiledRaster::DrawTileTask(void* batch, int tile) {
@@ -135,7 +123,7 @@ void TiledRaster::DrawTileTask(void* batch, int tile) {
 }
 
 void TiledRaster::DrawTile(const Batch& batch, int tile) const {
-  const RasterTile rect = TileRect(tile % tilesAcross_, tile / tilesAcross_);
+  const RasterRows rect = TileRows(tile);
   const auto t = static_cast<std::size_t>(tile);
   for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k) {
     const Command& command = batch.commands[batch.byTile[k]];

@@ -19,15 +19,16 @@ namespace swd3d {
 class TiledRaster final : public TriangleSink {
  public:
   // Draws into `target`, whose buffers must outlive this, with `threads` threads in all (the
-  // caller's among them). `tileSide`, a multiple of kRasterBlockSize, overrides the tile size
-  // chosen for the thread count (for tests that want many tile edges).
-  TiledRaster(const RenderTarget& target, int threads, int tileSide = 0);
+  // caller's among them). A tile is a band of rows the target's width across; `tileRows`, a
+  // multiple of kRasterBlockSize, overrides the height chosen for the thread count (for tests
+  // that want many tile edges).
+  TiledRaster(const RenderTarget& target, int threads, int tileRows = 0);
   ~TiledRaster();
   TiledRaster(const TiledRaster&) = delete;
   TiledRaster& operator=(const TiledRaster&) = delete;
 
   int Threads() const { return pool_.Threads(); }
-  int TileCount() const { return tilesAcross_ * tilesDown_; }
+  int TileCount() const { return tilesDown_; }
 
   // Records filling `rect` (inside the target) of the colour buffer, the depth buffer or both.
   void Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
@@ -66,13 +67,11 @@ class TiledRaster final : public TriangleSink {
   };
 
   static void DrawTileTask(void* batch, int tile);
-  void Record(const Command& command, int firstTileX, int firstTileY, int lastTileX, int lastTileY);
-  RasterTile TileRect(int tileX, int tileY) const;
+  void Record(const Command& command, int firstTile, int lastTile);
+  RasterRows TileRows(int tile) const;
 
   RenderTarget target_;
-  int tileWidth_;
   int tileHeight_;
-  int tilesAcross_;
   int tilesDown_;
   // Which tiles each command touches, in recording order; sorted by tile (keeping that order)
   // into byTile before drawing, tile t's commands at [tileStart[t], tileStart[t + 1]).

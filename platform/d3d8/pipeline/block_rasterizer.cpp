@@ -422,25 +422,33 @@ int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStar
   return static_cast<int>(std::min<std::int64_t>(outside, count));
 }
 
-// Blocks sit on a grid fixed to the target (columns and rows at multiples of the block size),
-// so that a pixel's interpolated values depend only on the triangle and the pixel, never on
-// which part of the target is being drawn: a tile on that grid draws the very pixels the whole
-// target would. Pixels outside the bounds are outside the triangle, so the part of a block
-// before the bounds is never covered.
-int GridStart(int bound, int tileStart) {
-  return std::max(bound - bound % kBlockSize, tileStart);
+// Where the columns of blocks start: at the bounds, or as far left of them as keeps the last
+// column inside the target, so that no block is cut short by the target's right side (which
+// would be drawn pixel by pixel). Pixels left of the bounds are outside the triangle, as those
+// right of them.
+int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
+  const int columns = (t.maxX - t.minX) / kBlockSize + 1;
+  const int overhang = t.minX + columns * kBlockSize - targetWidth;
+  return overhang > 0 && overhang <= t.minX ? t.minX - overhang : t.minX;
+}
+
+// Rows of blocks start at multiples of the block size, so that a pixel's interpolated values
+// (stepped down from its block's first row) never depend on which band of rows is being
+// drawn: a band on that grid draws the very pixels the whole target would. Rows above the
+// bounds are outside the triangle, so the part of a block above them is never covered.
+int FirstBlockRow(const TriangleSetup& t, const RasterRows& rows) {
+  return std::max(t.minY - t.minY % kBlockSize, rows.top);
 }
 
 template <typename S>
 void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
-                const WideBlockSteps* avx2, const RenderTarget& target, const RasterTile& tile) {
+                const WideBlockSteps* avx2, const RenderTarget& target, const RasterRows& rows) {
   const BlockReach reach(t);
-  const int firstX = GridStart(t.minX, tile.left);
-  const int lastX = std::min(t.maxX, tile.right - 1);
-  const int lastY = std::min(t.maxY, tile.bottom - 1);
-  if (firstX > lastX) return;
+  const int firstX = FirstBlockColumn(t, target.width);
+  const int lastX = t.maxX;
+  const int lastY = std::min(t.maxY, rows.bottom - 1);
   const int blocksPerRow = (lastX - firstX) / kBlockSize + 1;
-  for (int j0 = GridStart(t.minY, tile.top); j0 <= lastY; j0 += kBlockSize) {
+  for (int j0 = FirstBlockRow(t, rows); j0 <= lastY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, lastY);
     const int height = j1 - j0 + 1;
     std::int64_t corner[3] = {EdgeAt(t.edges[0], firstX, j0), EdgeAt(t.edges[1], firstX, j0),
@@ -484,21 +492,21 @@ void WalkBlocks(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnD
 template <bool kConstantColor>
 void WalkBlocksWithDepth(const TriangleSetup& t, const DepthRule& depth, TriangleLanesOnDemand& tl,
                          const WideBlockSteps* avx2, const RenderTarget& target,
-                         const RasterTile& tile) {
+                         const RasterRows& rows) {
   if (!depth.test) {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, avx2, target, tile);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kOff>>(t, depth, tl, avx2, target, rows);
   } else if (depth.write && depth.passMask == kLessEqualMask) {
     WalkBlocks<Shading<kConstantColor, DepthMode::kLessEqualWrite>>(t, depth, tl, avx2, target,
-                                                                    tile);
+                                                                    rows);
   } else {
-    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, avx2, target, tile);
+    WalkBlocks<Shading<kConstantColor, DepthMode::kAsRule>>(t, depth, tl, avx2, target, rows);
   }
 }
 
 }  // namespace
 
 void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
-                     const RasterTile& tile) {
+                     const RasterRows& rows) {
   TriangleLanesOnDemand tl(t, depth);
   const WideBlockSteps* avx2 = nullptr;
 #if defined(__x86_64__)
@@ -509,9 +517,9 @@ void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const Rende
   }
 #endif
   if (t.constantColor) {
-    WalkBlocksWithDepth<true>(t, depth, tl, avx2, target, tile);
+    WalkBlocksWithDepth<true>(t, depth, tl, avx2, target, rows);
   } else {
-    WalkBlocksWithDepth<false>(t, depth, tl, avx2, target, tile);
+    WalkBlocksWithDepth<false>(t, depth, tl, avx2, target, rows);
   }
 }
 

@@ -8,28 +8,27 @@
 
 namespace swd3d {
 
-// Side of the blocks the block rasterizer walks; tiles start at multiples of it.
+// Side of the blocks the block rasterizer walks; bands of rows start at multiples of it.
 constexpr int kRasterBlockSize = 8;
 
-// The part of the target a rasterizer may touch: [left, right) x [top, bottom). `left` and
-// `top` are multiples of kRasterBlockSize, and so are `right` and `bottom` unless they are the
-// target's own sides. Drawing a triangle tile by tile gives exactly the pixels of drawing it
-// whole.
-struct RasterTile {
-  int left, top, right, bottom;
+// The rows of the target a rasterizer may touch: [top, bottom), all the target's width.
+// `top` is a multiple of kRasterBlockSize, and so is `bottom` unless it is the target's own
+// bottom. Drawing a triangle band by band gives exactly the pixels of drawing it whole.
+struct RasterRows {
+  int top, bottom;
 };
 
-inline RasterTile WholeTarget(const RenderTarget& target) {
-  return {0, 0, target.width, target.height};
+inline RasterRows WholeTarget(const RenderTarget& target) {
+  return {0, target.height};
 }
 
 // Walks the bounds in 8x8 blocks, skipping blocks wholly outside an edge and testing no edge
 // in blocks wholly inside all three; edge values step in exact integers.
 void RasterizeBlocks(const TriangleSetup& triangle, const DepthRule& depth,
-                     const RenderTarget& target, const RasterTile& tile);
+                     const RenderTarget& target, const RasterRows& rows);
 
 // Tests every pixel of the bounds and evaluates every plane afresh at each covered pixel.
 void RasterizeReference(const TriangleSetup& triangle, const DepthRule& depth,
-                        const RenderTarget& target, const RasterTile& tile);
+                        const RenderTarget& target, const RasterRows& rows);
 
 }  // namespace swd3d

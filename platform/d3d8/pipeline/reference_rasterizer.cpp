@@ -33,11 +33,10 @@ std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
 }  // namespace
 
 void RasterizeReference(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
-                        const RasterTile& tile) {
-  const int lastX = std::min(t.maxX, tile.right - 1);
-  const int lastY = std::min(t.maxY, tile.bottom - 1);
-  for (int j = std::max(t.minY, tile.top); j <= lastY; ++j) {
-    for (int i = std::max(t.minX, tile.left); i <= lastX; ++i) {
+                        const RasterRows& rows) {
+  const int lastY = std::min(t.maxY, rows.bottom - 1);
+  for (int j = std::max(t.minY, rows.top); j <= lastY; ++j) {
+    for (int i = t.minX; i <= t.maxX; ++i) {
       if (!Covers(t, i, j)) continue;
       const std::size_t index = static_cast<std::size_t>(j) * target.width + i;
       if (depth.test) {
