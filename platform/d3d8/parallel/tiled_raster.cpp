@@ -83,6 +83,11 @@ RasterRows TiledRaster::TileRows(int tile) const {
 }
 
 void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
+  // Alone, the caller draws at once: drawing the target whole gives the pixels its bands would.
+  if (pool_.Threads() == 1) {
+    DrawCommand(command, WholeTarget(target_));
+    return;
+  }
   Batch& batch = Recording();
   if (batch.commands.empty()) pool_.Rouse();
   const auto index = static_cast<std::uint32_t>(batch.commands.size());
@@ -123,19 +128,21 @@ void TiledRaster::DrawTileTask(void* batch, int tile) {
 }
 
 void TiledRaster::DrawTile(const Batch& batch, int tile) const {
-  const RasterRows rect = TileRows(tile);
+  const RasterRows rows = TileRows(tile);
   const auto t = static_cast<std::size_t>(tile);
-  for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k) {
-    const Command& command = batch.commands[batch.byTile[k]];
-    if (command.kind == Kind::kClear) {
-      const PixelRect part = Intersect(command.clearRect, rect);
-      if (command.clearColor) FillRows(target_.color, target_.width, part, command.colorValue);
-      if (command.clearDepth) FillRows(target_.depth, target_.width, part, command.depthValue);
-    } else if (command.mode == RasterMode::kReference) {
-      RasterizeReference(command.setup, command.depth, target_, rect);
-    } else {
-      RasterizeBlocks(command.setup, command.depth, target_, rect);
-    }
+  for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k)
+    DrawCommand(batch.commands[batch.byTile[k]], rows);
+}
+
+void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) const {
+  if (command.kind == Kind::kClear) {
+    const PixelRect part = Intersect(command.clearRect, rows);
+    if (command.clearColor) FillRows(target_.color, target_.width, part, command.colorValue);
+    if (command.clearDepth) FillRows(target_.depth, target_.width, part, command.depthValue);
+  } else if (command.mode == RasterMode::kReference) {
+    RasterizeReference(command.setup, command.depth, target_, rows);
+  } else {
+    RasterizeBlocks(command.setup, command.depth, target_, rows);
   }
 }
 

@@ -90,6 +90,7 @@ class TiledRaster final : public TriangleSink {
   const Batch& Recording() const { return batches_[recording_]; }
   void SortByTile(Batch& batch) const;
   void DrawTile(const Batch& batch, int tile) const;
+  void DrawCommand(const Command& command, const RasterRows& rows) const;
   static void Reset(Batch& batch);
   void CompleteDrawing();
   void CountHandedOver(const Batch& batch);
