@@ -1,0 +1,347 @@
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/d3d8/pipeline/row_shaders.cpp"
+#include "platform/d3d8/pipeline/row_shaders.h"
+
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <cstddef>
+#include <cstdint>
+
+HWY_BEFORE_NAMESPACE();
+namespace swd3d {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// A row of a block takes one vector of eight lanes, two of four or, on the portable
+// instruction set, eight of one.
+using DF = hn::CappedTag<float, kBlockSize>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using D16 = hn::Rebind<std::uint16_t, DI>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+using VU = hn::Vec<DU>;
+using MI = hn::Mask<DI>;
+constexpr std::size_t kLanes = hn::MaxLanes(DF());
+constexpr int kChunks = static_cast<int>(kBlockSize / kLanes);
+
+// How a block's pixels are tested against the edges: not at all in a block wholly inside,
+// else in 32-bit lanes where the edges allow (LaneSteps::edgesFit32), else in 64 bits.
+enum class Cover { kWhole, kEdges64, kEdges32 };
+
+// The values of one row: the edges at its first pixel (or, in 32 bits, at each lane), depth
+// and colour planes at each lane.
+struct Row {
+  std::int64_t edge[3];
+  VI edgeLanes[3][kChunks];
+  VU depth[kChunks];
+  VF q[kChunks], r[kChunks], g[kChunks], b[kChunks];
+};
+
+// Exact at the block's top-left pixel, then offset by each lane's step.
+template <Cover kCover, bool kConstantColor>
+HWY_INLINE Row StartRow(const TriangleSetup& t, const LaneSteps& s, const std::int64_t (&corner)[3],
+                        int i0, int j0) {
+  const DF df;
+  const DI di;
+  const DU du;
+  Row row;
+  for (int k = 0; k < 3; ++k) {
+    if constexpr (kCover == Cover::kEdges64) row.edge[k] = corner[k];
+    // Edges that hold the whole block inside stay at zero: inside, and far from overflow.
+    if constexpr (kCover == Cover::kEdges32) {
+      const bool crosses = EdgeCrossesBlock(s, corner, k);
+      const VI at = hn::Set(di, static_cast<std::int32_t>(corner[k]));
+      for (int c = 0; c < kChunks; ++c) {
+        row.edgeLanes[k][c] =
+            crosses ? hn::Add(at, hn::Load(di, s.edge32[k] + c * kLanes)) : hn::Zero(di);
+      }
+    }
+  }
+  const BlockStart start = StartOfBlock(t, i0, j0);
+  for (int c = 0; c < kChunks; ++c) {
+    row.depth[c] = hn::Add(hn::Set(du, start.depth), hn::Load(du, s.depth + c * kLanes));
+    if constexpr (!kConstantColor) {
+      row.q[c] = hn::Add(hn::Set(df, start.q), hn::Load(df, s.q + c * kLanes));
+      row.r[c] = hn::Add(hn::Set(df, start.r), hn::Load(df, s.r + c * kLanes));
+      row.g[c] = hn::Add(hn::Set(df, start.g), hn::Load(df, s.g + c * kLanes));
+      row.b[c] = hn::Add(hn::Set(df, start.b), hn::Load(df, s.b + c * kLanes));
+    }
+  }
+  return row;
+}
+
+// How a row's values change to the next row's, held in locals: the stores to the target may
+// alias anything, so values read through a reference would be read again per row.
+template <Cover kCover, bool kConstantColor>
+struct RowStep {
+  RowStep(const LaneSteps& s, const std::int64_t (&corner)[3]) {
+    const DF df;
+    const DI di;
+    for (int k = 0; k < 3; ++k) {
+      edge[k] = s.edgeDown[k];
+      edgeLanes[k] = kCover == Cover::kEdges32 && EdgeCrossesBlock(s, corner, k)
+                         ? hn::Set(di, static_cast<std::int32_t>(s.edgeDown[k]))
+                         : hn::Zero(di);
+    }
+    depth = hn::Set(DU(), s.depthDown);
+    if constexpr (!kConstantColor) {
+      q = hn::Set(df, s.qDown);
+      r = hn::Set(df, s.rDown);
+      g = hn::Set(df, s.gDown);
+      b = hn::Set(df, s.bDown);
+    }
+  }
+
+  HWY_INLINE void Apply(Row& row) const {
+    for (int k = 0; k < 3; ++k) {
+      if constexpr (kCover == Cover::kEdges64) row.edge[k] += edge[k];
+      if constexpr (kCover == Cover::kEdges32) {
+        for (int c = 0; c < kChunks; ++c)
+          row.edgeLanes[k][c] = hn::Add(row.edgeLanes[k][c], edgeLanes[k]);
+      }
+    }
+    for (int c = 0; c < kChunks; ++c) {
+      row.depth[c] = hn::Add(row.depth[c], depth);
+      if constexpr (!kConstantColor) {
+        row.q[c] = hn::Add(row.q[c], q);
+        row.r[c] = hn::Add(row.r[c], r);
+        row.g[c] = hn::Add(row.g[c], g);
+        row.b[c] = hn::Add(row.b[c], b);
+      }
+    }
+  }
+
+  std::int64_t edge[3];
+  VI edgeLanes[3];
+  VU depth;
+  VF q, r, g, b;
+};
+
+// Inside all three edges where none of the three values is negative.
+HWY_INLINE MI InsideAllEdges32(const Row& row, int c) {
+  const VI any = hn::Or(hn::Or(row.edgeLanes[0][c], row.edgeLanes[1][c]), row.edgeLanes[2][c]);
+  return hn::Gt(any, hn::Set(DI(), -1));
+}
+
+// The same in 64 bits, worked in two 32-bit halves: the low halves add with a carry into the
+// high ones, whose sign is the value's.
+HWY_INLINE MI InsideAllEdges64(const LaneSteps& s, const Row& row, int c) {
+  const DI di;
+  const DU du;
+  VI high = hn::Zero(di);
+  for (int k = 0; k < 3; ++k) {
+    const auto first = static_cast<std::uint64_t>(row.edge[k]);
+    const VU firstLow = hn::Set(du, static_cast<std::uint32_t>(first));
+    const VU low = hn::Add(firstLow, hn::Load(du, s.edgeLow[k] + c * kLanes));
+    const VI carry = hn::BitCast(di, hn::VecFromMask(du, hn::Lt(low, firstLow)));  // -1 or 0
+    const VI firstHigh = hn::Set(di, static_cast<std::int32_t>(first >> 32));
+    high =
+        hn::Or(high, hn::Sub(hn::Add(firstHigh, hn::Load(di, s.edgeHigh[k] + c * kLanes)), carry));
+  }
+  return hn::Gt(high, hn::Set(di, -1));
+}
+
+// DepthFromFixed for each lane: round(Z * 65535), clamped into the buffer's range.
+HWY_INLINE VI RowDepth(VU fixed) {
+  const DI di;
+  const VI rounded = hn::ShiftRight<kDepthFractionBits>(
+      hn::BitCast(di, hn::Add(fixed, hn::Set(DU(), kDepthFixedHalf))));
+  return hn::Min(hn::Max(rounded, hn::Zero(di)), hn::Set(di, 0xFFFF));
+}
+
+// What a block's rows read of the depth rule and the triangle, in locals (see RowStep).
+struct RowRule {
+  RowRule(const TriangleSetup& t, const DepthRule& rule)
+      : less(Spread(rule.passMask & 1u)),
+        equal(Spread((rule.passMask >> 1) & 1u)),
+        greater(Spread((rule.passMask >> 2) & 1u)),
+        color(hn::Set(DI(), static_cast<std::int32_t>(t.color))),
+        write(rule.write) {}
+
+  // DepthPasses for each lane.
+  HWY_INLINE MI Passes(VI incoming, VI stored) const {
+    const DI di;
+    const VI passes = hn::Or(hn::Or(hn::And(hn::VecFromMask(di, hn::Lt(incoming, stored)), less),
+                                    hn::And(hn::VecFromMask(di, hn::Eq(incoming, stored)), equal)),
+                             hn::And(hn::VecFromMask(di, hn::Gt(incoming, stored)), greater));
+    return hn::MaskFromVec(passes);
+  }
+
+  static VI Spread(unsigned bit) { return hn::Set(DI(), bit != 0 ? -1 : 0); }
+
+  VI less, equal, greater;
+  VI color;  // of a constant-colour triangle
+  bool write;
+};
+
+// A channel from its scaled value: clamped to [0, 255] (NaN to 0), then rounded.
+HWY_INLINE VI Channel(VF scaled) {
+  const DF df;
+  const VF kept =
+      hn::IfThenElseZero(hn::Gt(scaled, hn::Zero(df)), hn::Min(scaled, hn::Set(df, 255.0f)));
+  return hn::ConvertTo(DI(), hn::Add(kept, hn::Set(df, 0.5f)));
+}
+
+// Perspective-correct colours as 0x00RRGGBB: the channel planes divided by the 1/w plane.
+template <bool kConstantColor>
+HWY_INLINE VI RowColors(const RowRule& rule, const Row& row, int c) {
+  if constexpr (kConstantColor) {
+    return rule.color;
+  } else {
+    const VF w = hn::Div(hn::Set(DF(), 1.0f), row.q[c]);
+    const VI r = Channel(hn::Mul(row.r[c], w));
+    const VI g = Channel(hn::Mul(row.g[c], w));
+    const VI b = Channel(hn::Mul(row.b[c], w));
+    return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
+  }
+}
+
+HWY_INLINE bool NoLane(const MI (&mask)[kChunks]) {
+  bool none = true;
+  for (int c = 0; c < kChunks; ++c) none = none && hn::AllFalse(DI(), mask[c]);
+  return none;
+}
+
+HWY_INLINE bool EveryLane(const MI (&mask)[kChunks]) {
+  bool all = true;
+  for (int c = 0; c < kChunks; ++c) all = all && hn::AllTrue(DI(), mask[c]);
+  return all;
+}
+
+// Eight pixels of a row: those covered that pass the depth test take the row's colour and,
+// where the rule writes, its depth. Rows where none passes are left untouched, rows where all
+// pass are written without reading.
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
+HWY_INLINE void ShadeRow(const RowRule& rule, const LaneSteps& s, const Row& row,
+                         std::uint32_t* pixels, std::uint16_t* depths) {
+  const DI di;
+  const DU du;
+  MI pass[kChunks];
+  for (int c = 0; c < kChunks; ++c) {
+    if constexpr (kCover == Cover::kWhole) {
+      pass[c] = hn::MaskFromVec(hn::Set(di, -1));
+    } else if constexpr (kCover == Cover::kEdges32) {
+      pass[c] = InsideAllEdges32(row, c);
+    } else {
+      pass[c] = InsideAllEdges64(s, row, c);
+    }
+  }
+  if (kCover != Cover::kWhole && NoLane(pass)) return;
+  if constexpr (kDepth != DepthMode::kOff) {
+    for (int c = 0; c < kChunks; ++c) {
+      std::uint16_t* at = depths + c * kLanes;
+      const VI z = RowDepth(row.depth[c]);
+      const VI stored = hn::PromoteTo(di, hn::LoadU(D16(), at));
+      const MI passes = kDepth == DepthMode::kLessEqualWrite ? hn::Not(hn::Gt(z, stored))
+                                                             : rule.Passes(z, stored);
+      pass[c] = hn::And(pass[c], passes);
+      if (kDepth == DepthMode::kLessEqualWrite || rule.write)
+        hn::StoreU(hn::DemoteTo(D16(), hn::IfThenElse(pass[c], z, stored)), D16(), at);
+    }
+    if (NoLane(pass)) return;
+  }
+  const bool all = (kCover == Cover::kWhole && kDepth == DepthMode::kOff) || EveryLane(pass);
+  for (int c = 0; c < kChunks; ++c) {
+    std::uint32_t* at = pixels + c * kLanes;
+    const VU colors = hn::BitCast(du, RowColors<kConstantColor>(rule, row, c));
+    if (all) {
+      hn::StoreU(colors, du, at);
+    } else {
+      hn::StoreU(hn::IfThenElse(hn::RebindMask(du, pass[c]), colors, hn::LoadU(du, at)), du, at);
+    }
+  }
+}
+
+// Rows j0 to j1 of one block from its first row on.
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
+HWY_INLINE void ShadeBlockRows(const RowRule& rule, const LaneSteps& s,
+                               const RowStep<kCover, kConstantColor>& step, Row row,
+                               const RenderTarget& target, int i0, int j0, int j1) {
+  const auto pitch = static_cast<std::size_t>(target.width);
+  const std::size_t first = static_cast<std::size_t>(j0) * pitch + i0;
+  std::uint32_t* pixels = target.color + first;
+  std::uint16_t* depths = kDepth == DepthMode::kOff ? nullptr : target.depth + first;
+  for (int j = j0; j <= j1; ++j) {
+    ShadeRow<kCover, kConstantColor, kDepth>(rule, s, row, pixels, depths);
+    step.Apply(row);
+    pixels += pitch;
+    if constexpr (kDepth != DepthMode::kOff) depths += pitch;
+  }
+}
+
+// A block not wholly inside. Each row's lanes are tested against the edges directly, without
+// classifying the row first: for small triangles, partly covered rows are the rule.
+template <Cover kCover, bool kConstantColor, DepthMode kDepth>
+void ShadePartlyInside(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
+                       const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+                       int j1) {
+  const RowRule rowRule(t, rule);
+  const RowStep<kCover, kConstantColor> step(s, corner);
+  ShadeBlockRows<kCover, kConstantColor, kDepth>(
+      rowRule, s, step, StartRow<kCover, kConstantColor>(t, s, corner, i0, j0), target, i0, j0, j1);
+}
+
+// A run of blocks wholly inside, side by side: the steps from row to row are set up once for
+// the run.
+template <bool kConstantColor, DepthMode kDepth>
+void ShadeWhollyInside(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
+                       const RenderTarget& target, int i0, int blocks, int j0, int j1) {
+  constexpr std::int64_t kNoEdges[3] = {0, 0, 0};
+  const RowRule rowRule(t, rule);
+  const RowStep<Cover::kWhole, kConstantColor> step(s, kNoEdges);
+  for (int n = 0; n < blocks; ++n, i0 += kBlockSize) {
+    ShadeBlockRows<Cover::kWhole, kConstantColor, kDepth>(
+        rowRule, s, step, StartRow<Cover::kWhole, kConstantColor>(t, s, kNoEdges, i0, j0), target,
+        i0, j0, j1);
+  }
+}
+
+template <bool kConstantColor, DepthMode kDepth>
+void FillShaders(RowShaderTable& table) {
+  RowShaders(&row)[2] = table.shaders[kConstantColor ? 1 : 0][static_cast<int>(kDepth)];
+  row[0] = {ShadeWhollyInside<kConstantColor, kDepth>,
+            ShadePartlyInside<Cover::kEdges64, kConstantColor, kDepth>};
+  row[1] = {ShadeWhollyInside<kConstantColor, kDepth>,
+            ShadePartlyInside<Cover::kEdges32, kConstantColor, kDepth>};
+}
+
+template <bool kConstantColor>
+void FillShadersForColor(RowShaderTable& table) {
+  FillShaders<kConstantColor, DepthMode::kOff>(table);
+  FillShaders<kConstantColor, DepthMode::kLessEqualWrite>(table);
+  FillShaders<kConstantColor, DepthMode::kAsRule>(table);
+}
+
+RowShaderTable MakeTable() {
+  RowShaderTable table{};
+  FillShadersForColor<false>(table);
+  FillShadersForColor<true>(table);
+  return table;
+}
+
+}  // namespace
+
+const RowShaderTable* GetRowShaders() {
+  static const RowShaderTable table = MakeTable();
+  return &table;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace swd3d
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace swd3d {
+
+HWY_EXPORT(GetRowShaders);
+
+const RowShaderTable& RowShadersFor(VectorTarget target) {
+  return *HWY_DISPATCH_TABLE(GetRowShaders)[DispatchTableIndex(target)]();
+}
+
+}  // namespace swd3d
+#endif
