@@ -121,15 +121,15 @@ struct RowStep {
   VF q, r, g, b;
 };
 
-// Inside all three edges where none of the three values is negative.
-HWY_INLINE MI InsideAllEdges32(const Row& row, int c) {
+// Outside some edge where any of the three values is negative.
+HWY_INLINE MI OutsideAnEdge32(const Row& row, int c) {
   const VI any = hn::Or(hn::Or(row.edgeLanes[0][c], row.edgeLanes[1][c]), row.edgeLanes[2][c]);
-  return hn::Gt(any, hn::Set(DI(), -1));
+  return hn::Lt(any, hn::Zero(DI()));
 }
 
 // The same in 64 bits, worked in two 32-bit halves: the low halves add with a carry into the
 // high ones, whose sign is the value's.
-HWY_INLINE MI InsideAllEdges64(const LaneSteps& s, const Row& row, int c) {
+HWY_INLINE MI OutsideAnEdge64(const LaneSteps& s, const Row& row, int c) {
   const DI di;
   const DU du;
   VI high = hn::Zero(di);
@@ -139,71 +139,83 @@ HWY_INLINE MI InsideAllEdges64(const LaneSteps& s, const Row& row, int c) {
     const VU low = hn::Add(firstLow, hn::Load(du, s.edgeLow[k] + c * kLanes));
     const VI carry = hn::BitCast(di, hn::VecFromMask(du, hn::Lt(low, firstLow)));  // -1 or 0
     const VI firstHigh = hn::Set(di, static_cast<std::int32_t>(first >> 32));
-    high =
-        hn::Or(high, hn::Sub(hn::Add(firstHigh, hn::Load(di, s.edgeHigh[k] + c * kLanes)), carry));
+    high = hn::Or(high, hn::Sub(hn::Add(firstHigh, hn::Load(di, s.edgeHigh[k] + c * kLanes)),
+                                carry));
   }
-  return hn::Gt(high, hn::Set(di, -1));
+  return hn::Lt(high, hn::Zero(di));
 }
 
-// DepthFromFixed for each lane: round(Z * 65535), clamped into the buffer's range.
+// DepthFromFixed for each lane before its clamp: round(Z * 65535).
+HWY_INLINE VI RoundedDepth(VU fixed) {
+  return hn::ShiftRight<kDepthFractionBits>(
+      hn::BitCast(DI(), hn::Add(fixed, hn::Set(DU(), kDepthFixedHalf))));
+}
+
+// Clamped into the buffer's range. Where the test is less-or-equal, a depth below zero passes
+// and is stored as 0 just as 0 itself would, so only the upper bound needs applying.
+template <DepthMode kDepth>
 HWY_INLINE VI RowDepth(VU fixed) {
   const DI di;
-  const VI rounded = hn::ShiftRight<kDepthFractionBits>(
-      hn::BitCast(di, hn::Add(fixed, hn::Set(DU(), kDepthFixedHalf))));
-  return hn::Min(hn::Max(rounded, hn::Zero(di)), hn::Set(di, 0xFFFF));
+  const VI below = hn::Min(RoundedDepth(fixed), hn::Set(di, 0xFFFF));
+  if constexpr (kDepth == DepthMode::kLessEqualWrite) return below;
+  return hn::Max(below, hn::Zero(di));
 }
 
 // What a block's rows read of the depth rule and the triangle, in locals (see RowStep).
 struct RowRule {
   RowRule(const TriangleSetup& t, const DepthRule& rule)
-      : less(Spread(rule.passMask & 1u)),
-        equal(Spread((rule.passMask >> 1) & 1u)),
-        greater(Spread((rule.passMask >> 2) & 1u)),
+      : lessFails(FailsUnless(rule.passMask & 1u)),
+        equalFails(FailsUnless((rule.passMask >> 1) & 1u)),
+        greaterFails(FailsUnless((rule.passMask >> 2) & 1u)),
         color(hn::Set(DI(), static_cast<std::int32_t>(t.color))),
         write(rule.write) {}
 
-  // DepthPasses for each lane.
-  HWY_INLINE MI Passes(VI incoming, VI stored) const {
+  // Where DepthPasses fails, for each lane.
+  HWY_INLINE MI Fails(VI incoming, VI stored) const {
     const DI di;
-    const VI passes = hn::Or(hn::Or(hn::And(hn::VecFromMask(di, hn::Lt(incoming, stored)), less),
-                                    hn::And(hn::VecFromMask(di, hn::Eq(incoming, stored)), equal)),
-                             hn::And(hn::VecFromMask(di, hn::Gt(incoming, stored)), greater));
-    return hn::MaskFromVec(passes);
+    const VI fails =
+        hn::Or(hn::Or(hn::And(hn::VecFromMask(di, hn::Lt(incoming, stored)), lessFails),
+                      hn::And(hn::VecFromMask(di, hn::Eq(incoming, stored)), equalFails)),
+               hn::And(hn::VecFromMask(di, hn::Gt(incoming, stored)), greaterFails));
+    return hn::MaskFromVec(fails);
   }
 
-  static VI Spread(unsigned bit) { return hn::Set(DI(), bit != 0 ? -1 : 0); }
+  // All ones where the relation fails the rule.
+  static VI FailsUnless(unsigned bit) { return hn::Set(DI(), bit != 0 ? 0 : -1); }
 
-  VI less, equal, greater;
+  VI lessFails, equalFails, greaterFails;
   VI color;  // of a constant-colour triangle
   bool write;
 };
 
-// A channel from its scaled value: clamped to [0, 255] (NaN to 0), then rounded.
-HWY_INLINE VI Channel(VF scaled) {
+// A channel from its scaled value, as ChannelFromScaled: clamped to [0, 255] (NaN to 0), then
+// rounded by truncating the value plus one half. The sum lies in [0.5, 255.5], so its floor
+// plus 2^23 is exact and holds the channel in the low bits of the float: the three channels
+// are then shifted into place with no conversion that could overflow.
+constexpr float kChannelInLowBits = 8388608.0f;  // 2^23
+
+HWY_INLINE VI ChannelInLowBits(VF scaled) {
   const DF df;
-  const VF kept =
-      hn::IfThenElseZero(hn::Gt(scaled, hn::Zero(df)), hn::Min(scaled, hn::Set(df, 255.0f)));
-  return hn::ConvertTo(DI(), hn::Add(kept, hn::Set(df, 0.5f)));
+  const VF kept = hn::IfThenElseZero(hn::Gt(scaled, hn::Zero(df)),
+                                     hn::Min(scaled, hn::Set(df, 255.0f)));
+  const VF rounded = hn::Floor(hn::Add(kept, hn::Set(df, 0.5f)));
+  return hn::BitCast(DI(), hn::Add(rounded, hn::Set(df, kChannelInLowBits)));
 }
 
 // Perspective-correct colours as 0x00RRGGBB: the channel planes divided by the 1/w plane.
+// Shifts drop the exponent bits of red and green; blue's are masked off.
 template <bool kConstantColor>
 HWY_INLINE VI RowColors(const RowRule& rule, const Row& row, int c) {
   if constexpr (kConstantColor) {
     return rule.color;
   } else {
     const VF w = hn::Div(hn::Set(DF(), 1.0f), row.q[c]);
-    const VI r = Channel(hn::Mul(row.r[c], w));
-    const VI g = Channel(hn::Mul(row.g[c], w));
-    const VI b = Channel(hn::Mul(row.b[c], w));
-    return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
+    const VI r = ChannelInLowBits(hn::Mul(row.r[c], w));
+    const VI g = ChannelInLowBits(hn::Mul(row.g[c], w));
+    const VI b = ChannelInLowBits(hn::Mul(row.b[c], w));
+    return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)),
+                  hn::And(b, hn::Set(DI(), 0xFF)));
   }
-}
-
-HWY_INLINE bool NoLane(const MI (&mask)[kChunks]) {
-  bool none = true;
-  for (int c = 0; c < kChunks; ++c) none = none && hn::AllFalse(DI(), mask[c]);
-  return none;
 }
 
 HWY_INLINE bool EveryLane(const MI (&mask)[kChunks]) {
@@ -212,46 +224,53 @@ HWY_INLINE bool EveryLane(const MI (&mask)[kChunks]) {
   return all;
 }
 
+HWY_INLINE bool NoLane(const MI (&mask)[kChunks]) {
+  bool none = true;
+  for (int c = 0; c < kChunks; ++c) none = none && hn::AllFalse(DI(), mask[c]);
+  return none;
+}
+
 // Eight pixels of a row: those covered that pass the depth test take the row's colour and,
 // where the rule writes, its depth. Rows where none passes are left untouched, rows where all
-// pass are written without reading.
+// pass are written without reading. Lanes are tracked by whether they fail, which a block
+// wholly inside starts without.
 template <Cover kCover, bool kConstantColor, DepthMode kDepth>
 HWY_INLINE void ShadeRow(const RowRule& rule, const LaneSteps& s, const Row& row,
                          std::uint32_t* pixels, std::uint16_t* depths) {
   const DI di;
   const DU du;
-  MI pass[kChunks];
+  MI fail[kChunks];
   for (int c = 0; c < kChunks; ++c) {
     if constexpr (kCover == Cover::kWhole) {
-      pass[c] = hn::MaskFromVec(hn::Set(di, -1));
+      fail[c] = hn::MaskFromVec(hn::Zero(di));
     } else if constexpr (kCover == Cover::kEdges32) {
-      pass[c] = InsideAllEdges32(row, c);
+      fail[c] = OutsideAnEdge32(row, c);
     } else {
-      pass[c] = InsideAllEdges64(s, row, c);
+      fail[c] = OutsideAnEdge64(s, row, c);
     }
   }
-  if (kCover != Cover::kWhole && NoLane(pass)) return;
+  if (kCover != Cover::kWhole && EveryLane(fail)) return;
   if constexpr (kDepth != DepthMode::kOff) {
     for (int c = 0; c < kChunks; ++c) {
       std::uint16_t* at = depths + c * kLanes;
-      const VI z = RowDepth(row.depth[c]);
+      const VI z = RowDepth<kDepth>(row.depth[c]);
       const VI stored = hn::PromoteTo(di, hn::LoadU(D16(), at));
-      const MI passes = kDepth == DepthMode::kLessEqualWrite ? hn::Not(hn::Gt(z, stored))
-                                                             : rule.Passes(z, stored);
-      pass[c] = hn::And(pass[c], passes);
+      const MI depthFails =
+          kDepth == DepthMode::kLessEqualWrite ? hn::Gt(z, stored) : rule.Fails(z, stored);
+      fail[c] = kCover == Cover::kWhole ? depthFails : hn::Or(fail[c], depthFails);
       if (kDepth == DepthMode::kLessEqualWrite || rule.write)
-        hn::StoreU(hn::DemoteTo(D16(), hn::IfThenElse(pass[c], z, stored)), D16(), at);
+        hn::StoreU(hn::DemoteTo(D16(), hn::IfThenElse(fail[c], stored, z)), D16(), at);
     }
-    if (NoLane(pass)) return;
+    if (EveryLane(fail)) return;
   }
-  const bool all = (kCover == Cover::kWhole && kDepth == DepthMode::kOff) || EveryLane(pass);
+  const bool all = (kCover == Cover::kWhole && kDepth == DepthMode::kOff) || NoLane(fail);
   for (int c = 0; c < kChunks; ++c) {
     std::uint32_t* at = pixels + c * kLanes;
     const VU colors = hn::BitCast(du, RowColors<kConstantColor>(rule, row, c));
     if (all) {
       hn::StoreU(colors, du, at);
     } else {
-      hn::StoreU(hn::IfThenElse(hn::RebindMask(du, pass[c]), colors, hn::LoadU(du, at)), du, at);
+      hn::StoreU(hn::IfThenElse(hn::RebindMask(du, fail[c]), hn::LoadU(du, at), colors), du, at);
     }
   }
 }
