@@ -139,8 +139,8 @@ HWY_INLINE MI OutsideAnEdge64(const LaneSteps& s, const Row& row, int c) {
     const VU low = hn::Add(firstLow, hn::Load(du, s.edgeLow[k] + c * kLanes));
     const VI carry = hn::BitCast(di, hn::VecFromMask(du, hn::Lt(low, firstLow)));  // -1 or 0
     const VI firstHigh = hn::Set(di, static_cast<std::int32_t>(first >> 32));
-    high = hn::Or(high, hn::Sub(hn::Add(firstHigh, hn::Load(di, s.edgeHigh[k] + c * kLanes)),
-                                carry));
+    high =
+        hn::Or(high, hn::Sub(hn::Add(firstHigh, hn::Load(di, s.edgeHigh[k] + c * kLanes)), carry));
   }
   return hn::Lt(high, hn::Zero(di));
 }
@@ -194,10 +194,19 @@ struct RowRule {
 // are then shifted into place with no conversion that could overflow.
 constexpr float kChannelInLowBits = 8388608.0f;  // 2^23
 
+// max(x, 0), NaN going to 0. The x86 instruction sets' max returns its second operand where
+// the first is NaN, which is this rule in one step; elsewhere a comparison picks.
+HWY_INLINE VF ZeroUnlessPositive(VF x) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+  return hn::Max(x, hn::Zero(DF()));
+#else
+  return hn::IfThenElseZero(hn::Gt(x, hn::Zero(DF())), x);
+#endif
+}
+
 HWY_INLINE VI ChannelInLowBits(VF scaled) {
   const DF df;
-  const VF kept = hn::IfThenElseZero(hn::Gt(scaled, hn::Zero(df)),
-                                     hn::Min(scaled, hn::Set(df, 255.0f)));
+  const VF kept = hn::Min(ZeroUnlessPositive(scaled), hn::Set(df, 255.0f));
   const VF rounded = hn::Floor(hn::Add(kept, hn::Set(df, 0.5f)));
   return hn::BitCast(DI(), hn::Add(rounded, hn::Set(df, kChannelInLowBits)));
 }
@@ -216,6 +225,16 @@ HWY_INLINE VI RowColors(const RowRule& rule, const Row& row, int c) {
     return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)),
                   hn::And(b, hn::Set(DI(), 0xFF)));
   }
+}
+
+// IfThenElse for 32-bit lanes, through the float lanes' selection, which reads one bit per
+// lane where the integer one may need the mask spread over each byte first.
+template <typename V>
+HWY_INLINE V Select(MI mask, V yes, V no) {
+  const DF df;
+  const hn::DFromV<V> d;
+  return hn::BitCast(
+      d, hn::IfThenElse(hn::RebindMask(df, mask), hn::BitCast(df, yes), hn::BitCast(df, no)));
 }
 
 HWY_INLINE bool EveryLane(const MI (&mask)[kChunks]) {
@@ -259,7 +278,7 @@ HWY_INLINE void ShadeRow(const RowRule& rule, const LaneSteps& s, const Row& row
           kDepth == DepthMode::kLessEqualWrite ? hn::Gt(z, stored) : rule.Fails(z, stored);
       fail[c] = kCover == Cover::kWhole ? depthFails : hn::Or(fail[c], depthFails);
       if (kDepth == DepthMode::kLessEqualWrite || rule.write)
-        hn::StoreU(hn::DemoteTo(D16(), hn::IfThenElse(fail[c], stored, z)), D16(), at);
+        hn::StoreU(hn::DemoteTo(D16(), Select(fail[c], stored, z)), D16(), at);
     }
     if (EveryLane(fail)) return;
   }
@@ -270,7 +289,7 @@ HWY_INLINE void ShadeRow(const RowRule& rule, const LaneSteps& s, const Row& row
     if (all) {
       hn::StoreU(colors, du, at);
     } else {
-      hn::StoreU(hn::IfThenElse(hn::RebindMask(du, fail[c]), hn::LoadU(du, at), colors), du, at);
+      hn::StoreU(Select(fail[c], hn::LoadU(du, at), colors), du, at);
     }
   }
 }
