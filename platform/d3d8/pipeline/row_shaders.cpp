@@ -35,6 +35,9 @@ enum class Cover { kWhole, kEdges64, kEdges32 };
 // The values of one row: the edges at its first pixel (or, in 32 bits, at each lane), depth
 // and colour planes at each lane.
 struct Row {
+  // Declared, so that it is built for the instruction set: an implicit one is not everywhere.
+  HWY_INLINE Row() {}
+
   std::int64_t edge[3];
   VI edgeLanes[3][kChunks];
   VU depth[kChunks];

@@ -43,9 +43,9 @@ Vec3V Splat(const Vec3& v) {
 }
 
 Vec3V LoadVectors(const float* xyz) {
-  Vec3V v;
-  hn::LoadInterleaved3(DF(), xyz, v.x, v.y, v.z);
-  return v;
+  VF x, y, z;
+  hn::LoadInterleaved3(DF(), xyz, x, y, z);
+  return {x, y, z};
 }
 
 VF Dot(const Vec3V& a, const Vec3V& b) {
