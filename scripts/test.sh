@@ -9,6 +9,7 @@ jobs="$(nproc)"
 
 "$root/scripts/build.sh"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE fuzz
+"$root/scripts/test-arm64.sh"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLITROOM_SANITIZE=ON -DLITROOM_BUILD_BENCH=OFF

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Cross-builds the program, its runtime and their suites for arm64 into build-arm64/ with
+# Debian's cross compiler and the arm64 development packages of multiarch, then runs the
+# portable suites (runtime, dxgutils/, data/, the scene's pictures) under qemu-user.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+
+host_packages=(g++-aarch64-linux-gnu qemu-user)
+arm64_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libhwy-dev:arm64 libsdl2-dev:arm64)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+missing=()
+for package in "${host_packages[@]}" "${arm64_packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$root/build-arm64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
+  -DLITROOM_BUILD_BENCH=OFF
+cmake --build "$root/build-arm64"
+ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable
