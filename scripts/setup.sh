@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # end-to-end tests in a real X server
