@@ -1,6 +1,6 @@
 // The block walker: a triangle's bounds in 8x8 blocks, each classified by its corners against
 // the edges and handed to the row shaders of the draw's instruction set, chosen once per
-// triangle; blocks cut short by the target's right side are drawn pixel by pixel here.
+// triangle.
 #include <algorithm>
 #include <cstdint>
 
@@ -62,56 +62,6 @@ Coverage ClassifyWholeBlock(const BlockReach& reach, const std::int64_t (&corner
   return full ? Coverage::kFull : Coverage::kPartial;
 }
 
-// A block cut short by the right side of the target, pixel by pixel so that nothing past it is
-// touched. Its lanes hold and step the very values the row shaders' lanes do, so its pixels
-// are theirs.
-void ShadeNarrowBlock(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
-                      const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
-                      int i1, int j1) {
-  const int count = i1 - i0 + 1;
-  const BlockStart start = StartOfBlock(t, i0, j0);
-  std::uint32_t depth[kBlockSize];
-  float q[kBlockSize], r[kBlockSize], g[kBlockSize], b[kBlockSize];
-  for (int k = 0; k < count; ++k) {
-    depth[k] = start.depth + s.depth[k];
-    q[k] = start.q + s.q[k];
-    r[k] = start.r + s.r[k];
-    g[k] = start.g + s.g[k];
-    b[k] = start.b + s.b[k];
-  }
-  std::int64_t edge[3] = {corner[0], corner[1], corner[2]};
-  const auto pitch = static_cast<std::size_t>(target.width);
-  std::size_t row = static_cast<std::size_t>(j0) * pitch + i0;
-  for (int j = j0; j <= j1; ++j, row += pitch) {
-    for (int k = 0; k < count; ++k) {
-      const std::int64_t e0 = edge[0] + t.edges[0].a * k;
-      const std::int64_t e1 = edge[1] + t.edges[1].a * k;
-      const std::int64_t e2 = edge[2] + t.edges[2].a * k;
-      if ((e0 | e1 | e2) < 0) continue;
-      if (rule.test) {
-        const std::uint16_t z = DepthFromFixed(depth[k]);
-        if (!DepthPasses(rule.passMask, z, target.depth[row + k])) continue;
-        if (rule.write) target.depth[row + k] = z;
-      }
-      if (t.constantColor) {
-        target.color[row + k] = t.color;
-      } else {
-        const float w = 1.0f / q[k];
-        target.color[row + k] = PackRgb(ChannelFromScaled(r[k] * w), ChannelFromScaled(g[k] * w),
-                                        ChannelFromScaled(b[k] * w));
-      }
-    }
-    for (int e = 0; e < 3; ++e) edge[e] += s.edgeDown[e];
-    for (int k = 0; k < count; ++k) {
-      depth[k] += s.depthDown;
-      q[k] += s.qDown;
-      r[k] += s.rDown;
-      g[k] += s.gDown;
-      b[k] += s.bDown;
-    }
-  }
-}
-
 // Blocks wholly inside, side by side in a row of blocks, gathered to be shaded together.
 struct WholeBlockRun {
   void Add(int i0) {
@@ -160,7 +110,7 @@ const RowShaderTable& BestRowShaders() {
 void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
                      const RowShaderTable& rows) {
   LaneSteps steps;
-  MakeLaneSteps(t, steps);
+  rows.makeLaneSteps(t, steps);
   const RowShaders& shaders = rows.For(t, depth, steps);
   const BlockReach reach(t);
   const int firstX = FirstBlockColumn(t, target.width);
@@ -194,7 +144,7 @@ void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const Rende
             // only rewrite what is there.
             shaders.partlyInside(t, depth, steps, target, corner, i0, j0, j1);
           } else {
-            ShadeNarrowBlock(t, depth, steps, target, corner, i0, j0, i1, j1);
+            rows.narrowBlock(t, depth, steps, target, corner, i0, j0, i1, j1);
           }
         }
       }

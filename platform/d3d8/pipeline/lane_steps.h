@@ -1,6 +1,5 @@
-// What the rows of a triangle's 8x8 blocks share, set up once per triangle for every
-// instruction set's row shaders and for the rows cut short by the target's right side, which
-// all step the same values in the same order and so draw the same pixels.
+// What the rows of a triangle's 8x8 blocks share, set up once per triangle (by the row shader
+// table's makeLaneSteps) for every kind of block the row shaders draw.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +35,10 @@ struct LaneSteps {
   alignas(32) std::int32_t edge32[3][kBlockSize];
   alignas(32) std::uint32_t edgeLow[3][kBlockSize];
   alignas(32) std::int32_t edgeHigh[3][kBlockSize];
+  // The 1/w, red, green and blue planes side by side, for their values at a block's corner.
+  alignas(32) double planeAtOrigin[4];
+  alignas(32) double planeDx[4];
+  alignas(32) double planeDy[4];
   std::int64_t edgeDown[3];
   std::int64_t blockLowest[3];  // each edge's fall from a block's top-left pixel over the block
   std::uint32_t depthDown;
@@ -46,38 +49,11 @@ struct LaneSteps {
   bool edgesFit32;
 };
 
-void MakeLaneSteps(const TriangleSetup& t, LaneSteps& steps);
-
 // Whether edge k crosses the block whose top-left pixel has the edges' values `corner`, rather
 // than holding all of it inside. A block not wholly outside any edge that such an edge crosses
 // holds values of both signs of it, none further from zero than the edge's rise over the block.
 inline bool EdgeCrossesBlock(const LaneSteps& s, const std::int64_t (&corner)[3], int k) {
   return corner[k] + s.blockLowest[k] < 0;
-}
-
-// The depth and colour planes at a block's top-left pixel (i0, j0), exact: the planes in
-// double, each rounded to float once. Planes of a constant-colour triangle are not read.
-struct BlockStart {
-  std::uint32_t depth;
-  float q, r, g, b;
-};
-
-inline float PlaneAt(const AttributePlane& plane, int di, int dj) {
-  return static_cast<float>(plane.atOrigin + plane.dx * di + plane.dy * dj);
-}
-
-inline BlockStart StartOfBlock(const TriangleSetup& t, int i0, int j0) {
-  const int di = i0 - t.minX;
-  const int dj = j0 - t.minY;
-  BlockStart start{};
-  start.depth = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj);
-  if (!t.constantColor) {
-    start.q = PlaneAt(t.invW, di, dj);
-    start.r = PlaneAt(t.red, di, dj);
-    start.g = PlaneAt(t.green, di, dj);
-    start.b = PlaneAt(t.blue, di, dj);
-  }
-  return start;
 }
 
 }  // namespace swd3d

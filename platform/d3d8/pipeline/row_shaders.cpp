@@ -44,6 +44,107 @@ struct Row {
   VF q[kChunks], r[kChunks], g[kChunks], b[kChunks];
 };
 
+// Doubles for the planes, four at a time where the instruction set has them.
+using DD = hn::CappedTag<double, 4>;
+constexpr std::size_t kDoubleLanes = hn::MaxLanes(DD());
+
+// The depth and colour planes at a block's top-left pixel (i0, j0), exact: depth in wrapping
+// integers, the four colour planes in double, each rounded to float once. Planes of a
+// constant-colour triangle are not read.
+struct BlockStart {
+  std::uint32_t depth;
+  HWY_ALIGN float planes[4];
+};
+
+HWY_INLINE BlockStart StartOfBlock(const TriangleSetup& t, const LaneSteps& s, int i0, int j0) {
+  const int di = i0 - t.minX;
+  const int dj = j0 - t.minY;
+  BlockStart start;
+  start.depth = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj);
+  if (!t.constantColor) {
+    const DD dd;
+    const hn::Rebind<float, DD> df;
+    const auto alongX = hn::Set(dd, static_cast<double>(di));
+    const auto alongY = hn::Set(dd, static_cast<double>(dj));
+    for (std::size_t p = 0; p < 4; p += kDoubleLanes) {
+      const auto at = hn::Add(
+          hn::Add(hn::Load(dd, s.planeAtOrigin + p), hn::Mul(hn::Load(dd, s.planeDx + p), alongX)),
+          hn::Mul(hn::Load(dd, s.planeDy + p), alongY));
+      hn::StoreU(hn::DemoteTo(df, at), df, start.planes + p);
+    }
+  }
+  return start;
+}
+
+// Whether the edges' values over one block, and one row past it, fit in 32 bits however far
+// the block lies from them (see EdgeCrossesBlock): their rise over a block is below 2^30.
+bool EdgeStepsFit32(const TriangleSetup& t) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  for (const EdgeFunction& e : t.edges) {
+    const std::int64_t a = e.a < 0 ? -e.a : e.a;
+    const std::int64_t b = e.b < 0 ? -e.b : e.b;
+    if (a >= kLimit / (2 * kBlockSize) || b >= kLimit / (2 * kBlockSize)) return false;
+  }
+  return true;
+}
+
+// step * k for the eight lanes, each product in double rounded to float once.
+void LaneMultiples(double step, float (&lanes)[kBlockSize]) {
+  const DD dd;
+  const hn::Rebind<float, DD> df;
+  for (std::size_t k = 0; k < kBlockSize; k += kDoubleLanes) {
+    const auto product = hn::Mul(hn::Set(dd, step), hn::Iota(dd, static_cast<double>(k)));
+    hn::StoreU(hn::DemoteTo(df, product), df, lanes + k);
+  }
+}
+
+// step * k for the eight lanes in 32 bits, wrapping as unsigned multiplication does.
+template <typename Lane>
+void LaneMultiples32(std::uint32_t step, Lane (&lanes)[kBlockSize]) {
+  static_assert(sizeof(Lane) == 4);
+  const DU du;
+  for (std::size_t k = 0; k < kBlockSize; k += kLanes) {
+    const VU product = hn::Mul(hn::Set(du, step), hn::Iota(du, static_cast<std::uint32_t>(k)));
+    hn::Store(hn::BitCast(hn::Rebind<Lane, DU>(), product), hn::Rebind<Lane, DU>(), lanes + k);
+  }
+}
+
+void MakeLaneSteps(const TriangleSetup& t, LaneSteps& s) {
+  s.edgesFit32 = EdgeStepsFit32(t);
+  // Depth wraps modulo 2^32 by rule (see DepthFromFixed), so its steps may too.
+  LaneMultiples32(static_cast<std::uint32_t>(t.depth.dx), s.depth);
+  for (int e = 0; e < 3; ++e) {
+    if (s.edgesFit32) {
+      LaneMultiples32(static_cast<std::uint32_t>(t.edges[e].a), s.edge32[e]);
+    } else {
+      for (int k = 0; k < kBlockSize; ++k) {
+        const auto along = static_cast<std::uint64_t>(t.edges[e].a * k);
+        s.edgeLow[e][k] = static_cast<std::uint32_t>(along);
+        s.edgeHigh[e][k] = static_cast<std::int32_t>(along >> 32);
+      }
+    }
+    s.edgeDown[e] = t.edges[e].b;
+    s.blockLowest[e] = (t.edges[e].a < 0 ? t.edges[e].a * (kBlockSize - 1) : 0) +
+                       (t.edges[e].b < 0 ? t.edges[e].b * (kBlockSize - 1) : 0);
+  }
+  s.depthDown = static_cast<std::uint32_t>(t.depth.dy);
+  if (t.constantColor) return;
+  LaneMultiples(t.invW.dx, s.q);
+  LaneMultiples(t.red.dx, s.r);
+  LaneMultiples(t.green.dx, s.g);
+  LaneMultiples(t.blue.dx, s.b);
+  const AttributePlane* planes[4] = {&t.invW, &t.red, &t.green, &t.blue};
+  for (int k = 0; k < 4; ++k) {
+    s.planeAtOrigin[k] = planes[k]->atOrigin;
+    s.planeDx[k] = planes[k]->dx;
+    s.planeDy[k] = planes[k]->dy;
+  }
+  s.qDown = static_cast<float>(t.invW.dy);
+  s.rDown = static_cast<float>(t.red.dy);
+  s.gDown = static_cast<float>(t.green.dy);
+  s.bDown = static_cast<float>(t.blue.dy);
+}
+
 // Exact at the block's top-left pixel, then offset by each lane's step.
 template <Cover kCover, bool kConstantColor>
 HWY_INLINE Row StartRow(const TriangleSetup& t, const LaneSteps& s, const std::int64_t (&corner)[3],
@@ -64,14 +165,14 @@ HWY_INLINE Row StartRow(const TriangleSetup& t, const LaneSteps& s, const std::i
       }
     }
   }
-  const BlockStart start = StartOfBlock(t, i0, j0);
+  const BlockStart start = StartOfBlock(t, s, i0, j0);
   for (int c = 0; c < kChunks; ++c) {
     row.depth[c] = hn::Add(hn::Set(du, start.depth), hn::Load(du, s.depth + c * kLanes));
     if constexpr (!kConstantColor) {
-      row.q[c] = hn::Add(hn::Set(df, start.q), hn::Load(df, s.q + c * kLanes));
-      row.r[c] = hn::Add(hn::Set(df, start.r), hn::Load(df, s.r + c * kLanes));
-      row.g[c] = hn::Add(hn::Set(df, start.g), hn::Load(df, s.g + c * kLanes));
-      row.b[c] = hn::Add(hn::Set(df, start.b), hn::Load(df, s.b + c * kLanes));
+      row.q[c] = hn::Add(hn::Set(df, start.planes[0]), hn::Load(df, s.q + c * kLanes));
+      row.r[c] = hn::Add(hn::Set(df, start.planes[1]), hn::Load(df, s.r + c * kLanes));
+      row.g[c] = hn::Add(hn::Set(df, start.planes[2]), hn::Load(df, s.g + c * kLanes));
+      row.b[c] = hn::Add(hn::Set(df, start.planes[3]), hn::Load(df, s.b + c * kLanes));
     }
   }
   return row;
@@ -341,6 +442,65 @@ void ShadeWhollyInside(const TriangleSetup& t, const DepthRule& rule, const Lane
   }
 }
 
+// A block cut short by the right side of the target, pixel by pixel so that nothing past it
+// is touched: its lanes are those of a whole block, stepped alike, read out one by one.
+template <bool kConstantColor>
+void ShadeNarrow(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
+                 const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+                 int i1, int j1) {
+  const DF df;
+  const DU du;
+  const int count = i1 - i0 + 1;
+  Row row = StartRow<Cover::kWhole, kConstantColor>(t, s, corner, i0, j0);
+  const RowStep<Cover::kWhole, kConstantColor> step(s, corner);
+  std::int64_t edge[3] = {corner[0], corner[1], corner[2]};
+  const auto pitch = static_cast<std::size_t>(target.width);
+  std::size_t at = static_cast<std::size_t>(j0) * pitch + i0;
+  HWY_ALIGN std::uint32_t depth[kBlockSize];
+  HWY_ALIGN float q[kBlockSize], r[kBlockSize], g[kBlockSize], b[kBlockSize];
+  for (int j = j0; j <= j1; ++j, at += pitch) {
+    for (int c = 0; c < kChunks; ++c) {
+      hn::Store(row.depth[c], du, depth + c * kLanes);
+      if constexpr (!kConstantColor) {
+        hn::Store(row.q[c], df, q + c * kLanes);
+        hn::Store(row.r[c], df, r + c * kLanes);
+        hn::Store(row.g[c], df, g + c * kLanes);
+        hn::Store(row.b[c], df, b + c * kLanes);
+      }
+    }
+    for (int k = 0; k < count; ++k) {
+      const std::int64_t e0 = edge[0] + t.edges[0].a * k;
+      const std::int64_t e1 = edge[1] + t.edges[1].a * k;
+      const std::int64_t e2 = edge[2] + t.edges[2].a * k;
+      if ((e0 | e1 | e2) < 0) continue;
+      if (rule.test) {
+        const std::uint16_t z = DepthFromFixed(depth[k]);
+        if (!DepthPasses(rule.passMask, z, target.depth[at + k])) continue;
+        if (rule.write) target.depth[at + k] = z;
+      }
+      if constexpr (kConstantColor) {
+        target.color[at + k] = t.color;
+      } else {
+        const float w = 1.0f / q[k];
+        target.color[at + k] = PackRgb(ChannelFromScaled(r[k] * w), ChannelFromScaled(g[k] * w),
+                                       ChannelFromScaled(b[k] * w));
+      }
+    }
+    for (int e = 0; e < 3; ++e) edge[e] += s.edgeDown[e];
+    step.Apply(row);
+  }
+}
+
+void ShadeNarrowBlock(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
+                      const RenderTarget& target, const std::int64_t (&corner)[3], int i0, int j0,
+                      int i1, int j1) {
+  if (t.constantColor) {
+    ShadeNarrow<true>(t, rule, s, target, corner, i0, j0, i1, j1);
+  } else {
+    ShadeNarrow<false>(t, rule, s, target, corner, i0, j0, i1, j1);
+  }
+}
+
 template <bool kConstantColor, DepthMode kDepth>
 void FillShaders(RowShaderTable& table) {
   RowShaders(&row)[2] = table.shaders[kConstantColor ? 1 : 0][static_cast<int>(kDepth)];
@@ -359,6 +519,8 @@ void FillShadersForColor(RowShaderTable& table) {
 
 RowShaderTable MakeTable() {
   RowShaderTable table{};
+  table.makeLaneSteps = MakeLaneSteps;
+  table.narrowBlock = ShadeNarrowBlock;
   FillShadersForColor<false>(table);
   FillShadersForColor<true>(table);
   return table;

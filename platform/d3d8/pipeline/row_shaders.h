@@ -25,12 +25,21 @@ using WhollyInsideShader = void (*)(const TriangleSetup& t, const DepthRule& rul
                                     const LaneSteps& steps, const RenderTarget& target, int i0,
                                     int blocks, int j0, int j1);
 
+// A block cut short by the right side of the target: columns i0 to i1, pixel by pixel so that
+// nothing past it is touched, with the very values the lanes of a whole block would hold.
+using NarrowBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                   const LaneSteps& steps, const RenderTarget& target,
+                                   const std::int64_t (&corner)[3], int i0, int j0, int i1, int j1);
+
 struct RowShaders {
   WhollyInsideShader whollyInside;
   PartlyInsideShader partlyInside;
 };
 
 struct RowShaderTable {
+  // Sets up a triangle's lane steps; first, before any shader of the table is used for it.
+  void (*makeLaneSteps)(const TriangleSetup& t, LaneSteps& steps);
+  NarrowBlockShader narrowBlock;
   // By constant colour, depth mode, and whether the edges fit 32-bit lanes.
   RowShaders shaders[2][3][2];
 
