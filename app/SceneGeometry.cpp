@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
-#include <vector>
 
 #include "app/Unit1.h"
 #include "data/MeshData.h"
@@ -98,8 +96,8 @@ HRESULT TfrmD3D::InitVertex() {
   BYTE* data = nullptr;
   result = VertexBuffer->Lock(0, kSceneBufferBytes, &data, 0);
   if (FAILED(result)) return result;
-  std::vector<SceneVertex> vertices(kSceneVertexCount);
-  BuildSceneVertices(vertices.data());
-  std::memcpy(data, vertices.data(), kSceneBufferBytes);
+  // Written straight through the locked pointer: nothing between Lock and Unlock can fail, so the
+  // buffer is never left locked.
+  BuildSceneVertices(reinterpret_cast<SceneVertex*>(data));
   return VertexBuffer->Unlock();
 }

@@ -1,10 +1,44 @@
 #!/usr/bin/env bash
 # Rates on a real (virtual) display: the present probe, then the program's own caption read a
 # few times. Needs Xvfb and xdotool; not part of CI.
-# Usage: bench/xvfb_rates.sh BUILD_DIR [SECONDS]   (e.g. bench/xvfb_rates.sh build 3)
 set -u
-BIN=$(readlink -f "${1:?build directory}")/bin
-SECONDS_PER_WAY=${2:-3}
+
+usage() {
+  cat <<'EOF'
+usage: bench/xvfb_rates.sh [--] BUILD_DIR [SECONDS]
+Measures presenting rates under Xvfb: BUILD_DIR/bin/present_probe for SECONDS (default 3) each
+way, then 20 readings of the program's caption. Needs Xvfb and xdotool.
+  BUILD_DIR   the build tree holding bin/present_probe and bin/Project1 (e.g. build)
+  SECONDS     whole seconds per way, at least 1
+  -h, --help  show this text
+EOF
+}
+
+# Usage errors exit 2 before anything is started.
+fail_usage() {
+  echo "xvfb_rates.sh: $1" >&2
+  usage >&2
+  exit 2
+}
+
+positional=()
+while (($#)); do
+  case $1 in
+    -h | --help) usage; exit 0 ;;
+    --) shift; positional+=("$@"); break ;;
+    -?*) fail_usage "unknown option $1" ;;
+    *) positional+=("$1") ;;
+  esac
+  shift
+done
+((${#positional[@]} >= 1)) || fail_usage "missing BUILD_DIR"
+((${#positional[@]} <= 2)) || fail_usage "too many arguments"
+SECONDS_PER_WAY=${positional[1]:-3}
+[[ $SECONDS_PER_WAY =~ ^[1-9][0-9]*$ ]] || fail_usage "SECONDS must be a whole number of at least 1"
+BIN=$(readlink -f -- "${positional[0]}")/bin
+for program in present_probe Project1; do
+  [[ -x $BIN/$program ]] || { echo "xvfb_rates.sh: no $BIN/$program; build first" >&2; exit 1; }
+done
 WORK=$(mktemp -d)
 XPID= APID=
 

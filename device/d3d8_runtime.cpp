@@ -3,16 +3,35 @@
 #include "platform/win32/services.h"
 
 namespace {
+constexpr const char* kRuntimeName = "D3d8.dll";
+constexpr const char* kEntryPointName = "Direct3DCreate8";
+
 HMODULE runtimeLibrary = nullptr;
 Direct3DCreate8Proc createEntry = nullptr;
+std::string loadError;
+
+// The loader's report, ended by a newline; its own lines are kept as they are.
+std::string Lines(const std::string& detail) {
+  if (detail.empty()) return "\n";
+  return detail.back() == '\n' ? detail : detail + "\n";
+}
 }  // namespace
 
 bool LoadDirect3DRuntime() {
   UnloadDirect3DRuntime();
-  runtimeLibrary = LoadLibraryA("D3d8.dll");
-  if (runtimeLibrary) {
-    createEntry =
-        reinterpret_cast<Direct3DCreate8Proc>(GetProcAddress(runtimeLibrary, "Direct3DCreate8"));
+  loadError.clear();
+  runtimeLibrary = LoadLibraryA(kRuntimeName);
+  if (!runtimeLibrary) {
+    const std::string tried = win32::LastLibraryError();
+    loadError = std::string("the runtime library ") + kRuntimeName + " could not be loaded." +
+                (tried.empty() ? "\n" : " Files tried:\n" + Lines(tried));
+    return false;
+  }
+  createEntry =
+      reinterpret_cast<Direct3DCreate8Proc>(GetProcAddress(runtimeLibrary, kEntryPointName));
+  if (!createEntry) {
+    loadError = std::string("the runtime library ") + kRuntimeName + " has no " + kEntryPointName +
+                ": " + Lines(win32::LastLibraryError());
   }
   return createEntry != nullptr;
 }
@@ -25,4 +44,8 @@ void UnloadDirect3DRuntime() {
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   return createEntry ? createEntry(sdkVersion) : nullptr;
+}
+
+const std::string& Direct3DRuntimeLoadError() {
+  return loadError;
 }

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
+  # the headless renderer's screenshots
+  libpng-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # end-to-end tests in a real X server

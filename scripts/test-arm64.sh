@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
 host_packages=(g++-aarch64-linux-gnu qemu-user)
-arm64_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libhwy-dev:arm64 libsdl2-dev:arm64)
+arm64_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libhwy-dev:arm64 libsdl2-dev:arm64
+  libpng-dev:arm64)
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

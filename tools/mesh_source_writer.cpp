@@ -14,18 +14,39 @@ constexpr const char* kPreamble =
     "// positions numbered in order of first use; one normal per face corner.\n"
     "#include \"data/MeshData.h\"\n";
 
+// Each row is built by appending to one string: GCC 12 misreads `"{" + std::string` as an
+// overlapping copy (-Wrestrict).
 std::string Triple(std::int32_t a, std::int32_t b, std::int32_t c) {
-  return "{" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) + "}";
+  std::string row = "{";
+  row += std::to_string(a);
+  row += ", ";
+  row += std::to_string(b);
+  row += ", ";
+  row += std::to_string(c);
+  row += "}";
+  return row;
 }
 
 std::string FaceRow(const MeshFace& face) {
-  return "{" + Triple(face.Position[0], face.Position[1], face.Position[2]) + ", " +
-         Triple(face.Normal[0], face.Normal[1], face.Normal[2]) + ", " +
-         Triple(face.Unused[0], face.Unused[1], face.Unused[2]) + "}";
+  std::string row = "{";
+  row += Triple(face.Position[0], face.Position[1], face.Position[2]);
+  row += ", ";
+  row += Triple(face.Normal[0], face.Normal[1], face.Normal[2]);
+  row += ", ";
+  row += Triple(face.Unused[0], face.Unused[1], face.Unused[2]);
+  row += "}";
+  return row;
 }
 
 std::string PointRow(const Point3& p) {
-  return "{" + FloatLiteral(p.x) + ", " + FloatLiteral(p.y) + ", " + FloatLiteral(p.z) + "}";
+  std::string row = "{";
+  row += FloatLiteral(p.x);
+  row += ", ";
+  row += FloatLiteral(p.y);
+  row += ", ";
+  row += FloatLiteral(p.z);
+  row += "}";
+  return row;
 }
 
 void WriteFaces(std::ostream& out, const SphereMesh& mesh) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numbers>
 
 namespace swd3d {
 namespace {
@@ -11,27 +12,38 @@ bool IsKnownLightType(D3DLIGHTTYPE type) {
   return type == D3DLIGHT_POINT || type == D3DLIGHT_SPOT || type == D3DLIGHT_DIRECTIONAL;
 }
 
-// The published limit keeps range squared finite.
+// The published limit keeps range squared finite. Comparisons are written so that a NaN fails.
 bool IsRangeValid(float range) {
   static const float kMaxRange = std::sqrt(std::numeric_limits<float>::max());
   return range >= 0.0f && range <= kMaxRange;
 }
 
-bool IsLightValid(const D3DLIGHT8& light) {
-  if (!IsKnownLightType(light.Type)) return false;
-  return light.Type == D3DLIGHT_DIRECTIONAL || IsRangeValid(light.Range);
+// Attenuation factors run from 0 to infinity; the pipeline keeps an all-zero sum finite.
+bool IsAttenuationValid(const D3DLIGHT8& light) {
+  return light.Attenuation0 >= 0.0f && light.Attenuation1 >= 0.0f && light.Attenuation2 >= 0.0f;
 }
 
-// Grows geometrically ahead of a push_back, so that push_back cannot throw.
-template <class T>
-bool MakeRoomForOne(std::vector<T>& items) {
-  if (items.size() < items.capacity()) return true;
-  try {
-    items.reserve(items.empty() ? 8 : 2 * items.size());
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+// A direction need not be of unit length, but it must not be the zero vector.
+bool HasDirection(const D3DVECTOR& v) {
+  return v.x != 0.0f || v.y != 0.0f || v.z != 0.0f;
+}
+
+// The inner cone lies within the outer one, and the outer one within a half space. Pi is taken
+// as its nearest float, so a program passing that float for a hemisphere is not refused.
+bool AreConeAnglesValid(const D3DLIGHT8& light) {
+  constexpr float kPi = std::numbers::pi_v<float>;
+  return light.Theta >= 0.0f && light.Theta <= light.Phi && light.Phi <= kPi;
+}
+
+// Each field is checked only for the kinds of light that use it, so the fields a kind ignores
+// (a directional light's range and attenuation, a point light's direction and cone) may hold
+// anything.
+bool IsLightValid(const D3DLIGHT8& light) {
+  if (!IsKnownLightType(light.Type)) return false;
+  if (light.Type == D3DLIGHT_DIRECTIONAL) return HasDirection(light.Direction);
+  if (!IsRangeValid(light.Range) || !IsAttenuationValid(light)) return false;
+  return light.Type == D3DLIGHT_POINT ||
+         (HasDirection(light.Direction) && AreConeAnglesValid(light));
 }
 
 }  // namespace
@@ -62,20 +74,28 @@ HRESULT LightTable::Enable(DWORD index, BOOL enable) {
 }
 
 const LightSlot* LightTable::Find(DWORD index) const {
-  for (std::size_t i = 0; i < indices_.size(); ++i) {
-    if (indices_[i] == index) return &slots_[i];
-  }
-  return nullptr;
+  const auto found = positions_.find(index);
+  return found == positions_.end() ? nullptr : &slots_[found->second];
 }
 
 LightSlot* LightTable::FindSlot(DWORD index) {
   return const_cast<LightSlot*>(Find(index));
 }
 
+// Either both the slot and its map entry are added or neither is, so a failed growth leaves
+// the table as it was.
 LightSlot* LightTable::AddSlot(DWORD index, const D3DLIGHT8& light) {
-  if (!MakeRoomForOne(indices_) || !MakeRoomForOne(slots_)) return nullptr;
-  indices_.push_back(index);
-  slots_.push_back({light, false});
+  try {
+    slots_.push_back({light, false});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  try {
+    positions_.emplace(index, slots_.size() - 1);
+  } catch (const std::bad_alloc&) {
+    slots_.pop_back();
+    return nullptr;
+  }
   return &slots_.back();
 }
 

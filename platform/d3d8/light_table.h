@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "device/d3d8types.h"
@@ -16,8 +17,11 @@ D3DLIGHT8 DefaultLight();
 
 class LightTable {
  public:
-  // D3DERR_INVALIDCALL for no light, an unknown type or a point or spot light whose range is
-  // negative, too large or not a number. Setting keeps the index's enabled state.
+  // D3DERR_INVALIDCALL for no light or one the published light description rules out: an
+  // unknown type; a point or spot light with a range that is negative, too large or not a
+  // number, or with a negative attenuation factor; a directional or spot light without a
+  // direction; a spot light whose cone angles do not satisfy 0 <= Theta <= Phi <= pi.
+  // Setting keeps the index's enabled state.
   HRESULT Set(DWORD index, const D3DLIGHT8* light);
   // Enables or disables `index`, creating it with DefaultLight() when it was never set.
   HRESULT Enable(DWORD index, BOOL enable);
@@ -31,8 +35,10 @@ class LightTable {
   LightSlot* FindSlot(DWORD index);
   LightSlot* AddSlot(DWORD index, const D3DLIGHT8& light);
 
-  // Parallel arrays: the pipeline wants the slots packed; indices are only for lookup.
-  std::vector<DWORD> indices_;
+  // The pipeline wants the slots packed, in the order their indices first appeared (lights are
+  // summed in that order, so it decides the last bit of a pixel); the map finds an index's slot
+  // in constant time.
+  std::unordered_map<DWORD, std::size_t> positions_;
   std::vector<LightSlot> slots_;
 };
 

@@ -1,14 +1,13 @@
 #include "platform/d3d8/presentation.h"
 
 #include "platform/d3d8/display_mode.h"
+#include "platform/d3d8/pipeline/target_limits.h"
 #include "platform/win32/native_window.h"
 
 namespace swd3d {
 namespace {
 
 constexpr UINT kMaxBackBuffers = 3;
-// Larger back buffers would need gigabytes of memory; refuse them rather than fail later.
-constexpr UINT kMaxBackBufferSide = 16384;
 
 bool IsKnownDeviceType(D3DDEVTYPE type) {
   return type == D3DDEVTYPE_HAL || type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW;
@@ -51,6 +50,12 @@ int SettleSide(UINT requested, int client) {
   return client > 0 ? client : 1;
 }
 
+// A back buffer the pipeline would not draw into is refused, whether its side was asked for or
+// taken from the window, rather than made and then silently left blank.
+bool IsDrawableSide(UINT side) {
+  return side <= static_cast<UINT>(kMaxTargetSize);
+}
+
 bool IsDeviceRequestValid(const CreateRequest& request) {
   return request.adapter == D3DADAPTER_DEFAULT && IsKnownDeviceType(request.type) &&
          HasOneVertexProcessingMode(request.behaviorFlags) && request.parameters != nullptr;
@@ -66,8 +71,8 @@ bool IsSwapChainValid(const D3DPRESENT_PARAMETERS& p) {
   if (!IsWindowedSwapEffect(p.SwapEffect)) return false;
   if (p.BackBufferCount > kMaxBackBuffers) return false;
   if (IsCopyEffect(p.SwapEffect) && p.BackBufferCount > 1) return false;
-  return p.MultiSampleType == D3DMULTISAMPLE_NONE && p.BackBufferWidth <= kMaxBackBufferSide &&
-         p.BackBufferHeight <= kMaxBackBufferSide;
+  return p.MultiSampleType == D3DMULTISAMPLE_NONE && IsDrawableSide(p.BackBufferWidth) &&
+         IsDrawableSide(p.BackBufferHeight);
 }
 
 }  // namespace
@@ -92,6 +97,10 @@ HRESULT SettlePresentation(const CreateRequest& request, Presentation* settled) 
   result.window = window;
   result.width = SettleSide(p.BackBufferWidth, clientWidth);
   result.height = SettleSide(p.BackBufferHeight, clientHeight);
+  if (!IsDrawableSide(static_cast<UINT>(result.width)) ||
+      !IsDrawableSide(static_cast<UINT>(result.height))) {
+    return D3DERR_INVALIDCALL;
+  }
   result.backBufferCount = p.BackBufferCount == 0 ? 1 : p.BackBufferCount;
   result.depthBuffer = p.EnableAutoDepthStencil != FALSE;
   *settled = result;

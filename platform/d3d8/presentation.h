@@ -25,7 +25,8 @@ struct Presentation {
 
 // S_OK with `settled` filled, or D3DERR_INVALIDCALL for a request this runtime cannot honour:
 // another adapter or device type, no window, not exactly one vertex processing mode,
-// full-screen, multisampling, or a format or swap effect it does not draw.
+// full-screen, multisampling, a format or swap effect it does not draw, or a back buffer wider
+// or taller than kMaxTargetSize, asked for or taken from the window's client area.
 HRESULT SettlePresentation(const CreateRequest& request, Presentation* settled);
 
 // Reports the settled size, format and count back in the caller's parameters, as the published

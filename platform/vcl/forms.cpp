@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -151,14 +152,43 @@ void TApplication::DestroyMainForm() {
 }
 
 namespace {
-// The printf pattern with its floating conversion widened to long double ("%6.2f" -> "%6.2Lf").
-std::string LongDoublePattern(const char* pattern) {
-  const std::string_view text(pattern);
-  const std::size_t conversion = text.find_last_of("fFeEgG");
-  if (conversion == std::string_view::npos) return std::string(text);
+// The pattern with its one floating conversion widened to long double ("%6.2f" -> "%6.2Lf"),
+// or nothing when it is not a pattern for exactly one floating value: any other conversion, a
+// '*' width or precision, a length modifier other than l or L, or a '%' ending the pattern.
+// "%%" is literal text and stays as it is.
+std::optional<std::string> LongDoublePattern(std::string_view pattern) {
   std::string result;
-  result.reserve(text.size() + 1);
-  result.append(text.substr(0, conversion)).append("L").append(text.substr(conversion));
+  result.reserve(pattern.size() + 1);
+  bool converted = false;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const char c = pattern[i++];
+    result += c;
+    if (c != '%') continue;
+    if (i < pattern.size() && pattern[i] == '%') {
+      result += pattern[i++];
+      continue;
+    }
+    if (converted) return std::nullopt;
+    converted = true;
+    const std::size_t flags = pattern.find_first_not_of("-+ #0", i);
+    const std::size_t width = pattern.find_first_not_of("0123456789", flags);
+    std::size_t precision = width;
+    if (precision < pattern.size() && pattern[precision] == '.') {
+      precision = pattern.find_first_not_of("0123456789", precision + 1);
+    }
+    if (precision == std::string_view::npos) return std::nullopt;
+    result.append(pattern.substr(i, precision - i));
+    i = precision;
+    if (pattern[i] == 'l' || pattern[i] == 'L') ++i;
+    if (i >= pattern.size() ||
+        std::string_view("fFeEgGaA").find(pattern[i]) == std::string_view::npos) {
+      return std::nullopt;
+    }
+    result += 'L';
+    result += pattern[i++];
+  }
+  if (!converted) return std::nullopt;
   return result;
 }
 
@@ -172,12 +202,19 @@ locale_t UserNumericLocale() {
 }  // namespace
 
 std::string FormatFloat(const char* pattern, long double value) {
-  const std::string widened = LongDoublePattern(pattern);
+  if (pattern == nullptr) return {};
+  const std::optional<std::string> widened = LongDoublePattern(pattern);
+  if (!widened) return {};
   const locale_t previous = uselocale(UserNumericLocale());
-  char text[128];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::snprintf(text, sizeof text, widened.c_str(), value);
+  // Measured first, so no field width or precision is cut short.
+  const int length = std::snprintf(nullptr, 0, widened->c_str(), value);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length));
+    std::snprintf(text.data(), text.size() + 1, widened->c_str(), value);
+  }
 #pragma GCC diagnostic pop
   uselocale(previous);
   return text;

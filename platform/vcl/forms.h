@@ -121,7 +121,10 @@ class TApplication : public TComponent {
 // The running application, as the framework's global object.
 extern TApplication* Application;
 
-// Formats one number with a printf-style pattern, using the user's locale decimal separator.
+// Formats one number with a printf-style pattern holding exactly one floating conversion
+// (f, F, e, E, g, G, a or A, with flags, width and precision as printf takes them, "%%" for a
+// percent sign), using the user's locale decimal separator. Any other pattern gives an empty
+// text.
 std::string FormatFloat(const char* pattern, long double value);
 
 }  // namespace vcl

@@ -1,6 +1,7 @@
 // The framework's windowing over SDL2: one main window and its event stream.
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "platform/vcl/sdl_event_translator.h"
 #include "platform/vcl/sdl_video_driver.h"
 #include "platform/vcl/sdl_window.h"
+#include "platform/vcl/window_size_limit.h"
 
 namespace vcl {
 namespace {
@@ -25,8 +27,13 @@ class SdlBackend final : public Backend {
   bool CreateMainWindow(const std::string& caption, int clientWidth, int clientHeight) override {
     if (window_) return true;
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                               std::max(1, BoundedWindowSide(clientWidth)),
+                               std::max(1, BoundedWindowSide(clientHeight)),
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
+    // Window managers and SDL's own resizing keep to this; sizes beyond it that still arrive
+    // are bounded where they are read (SdlWindow, the presenters).
+    SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);
     handle_ = std::make_unique<SdlWindow>(window_);
     translator_ = SdlEventTranslator(SDL_GetWindowID(window_));
     return true;
@@ -38,6 +45,7 @@ class SdlBackend final : public Backend {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
+    if (handle_) handle_->Repaint();
   }
 
   void DestroyMainWindow() override {
@@ -74,6 +82,12 @@ class SdlBackend final : public Backend {
 
  private:
   bool Deliver(const SDL_Event& sdlEvent, WindowEvent& event) {
+    // The window system keeps no picture of the window: what an exposure uncovered is drawn
+    // again, as the platform's default window procedure would.
+    if (handle_ && sdlEvent.type == SDL_WINDOWEVENT &&
+        sdlEvent.window.event == SDL_WINDOWEVENT_EXPOSED &&
+        sdlEvent.window.windowID == SDL_GetWindowID(window_))
+      handle_->Repaint();
     const std::optional<WindowEvent> translated = translator_.Translate(sdlEvent);
     if (translated) event = *translated;
     return translated.has_value();

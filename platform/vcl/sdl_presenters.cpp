@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/vcl/window_size_limit.h"
+
 namespace vcl {
 namespace {
 
@@ -17,6 +19,10 @@ class SurfacePresenter final : public FramePresenter {
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
   bool Present(const std::uint32_t* pixels, int width, int height) override {
+    // SDL would size the surface from the window in int arithmetic that overflows.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    if (!WindowSurfaceFits(windowWidth, windowHeight)) return true;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return false;
     if (target->w == 0 || target->h == 0) return true;
@@ -71,6 +77,10 @@ class TexturePresenter final : public FramePresenter {
 
   // The upload is the one copy; the renderer stretches the texture over the whole output.
   bool Present(const std::uint32_t* pixels, int width, int height) override {
+    // A software renderer draws into a window surface of the output's size.
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return false;
+    if (!WindowSurfaceFits(outputWidth, outputHeight)) return true;
     if (!FitTexture(width, height)) return false;
     if (SDL_UpdateTexture(texture_, nullptr, pixels, width * kBytesPerPixel) != 0) return false;
     if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) return false;

@@ -1,6 +1,8 @@
 // The two ways a frame of 0x00RRGGBB pixels reaches an SDL window: blitted into the window
 // surface, or uploaded into a streaming texture and drawn by a renderer. Both stretch the frame
-// to the current client area.
+// to the current client area. At a client size beyond the framework's bound (window_size_limit.h)
+// nothing is shown and the frame counts as presented: the window can show frames again once it
+// is smaller.
 #pragma once
 
 #include <SDL_video.h>

@@ -1,23 +1,22 @@
 #include "platform/vcl/sdl_window.h"
 
-#include <chrono>
+#include "platform/vcl/client_colour.h"
+#include "platform/vcl/window_size_limit.h"
 
 namespace vcl {
 namespace {
 
-int CandidateCount(PresentPath path) {
-  return path == PresentPath::Fastest ? 2 : 1;
-}
-
-std::array<PresentPath, 2> CandidatePaths(PresentPath path) {
-  if (path == PresentPath::Fastest) return {PresentPath::Surface, PresentPath::Texture};
-  return {path, path};
+// The surface needs nothing beyond the window; a renderer starts a GPU driver with threads and
+// tens of megabytes of its own, so it is only worth it where the surface fails.
+std::vector<PresentPath> WaysFor(PresentPath path) {
+  if (path == PresentPath::Preferred) return {PresentPath::Surface, PresentPath::Texture};
+  return {path};
 }
 
 }  // namespace
 
 SdlWindow::SdlWindow(SDL_Window* window, PresentPath path)
-    : window_(window), paths_(CandidatePaths(path)), trial_(CandidateCount(path)) {}
+    : window_(window), ways_(WaysFor(path)) {}
 
 void SdlWindow::GetClientSize(int* width, int* height) const {
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
@@ -25,51 +24,48 @@ void SdlWindow::GetClientSize(int* width, int* height) const {
     *height = 0;
     return;
   }
-  SDL_GetWindowSize(window_, width, height);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  *width = BoundedWindowSide(w);
+  *height = BoundedWindowSide(h);
 }
 
-// A way that fails is dropped for good and the frame goes the other way, if there is one.
+// A way that fails is unloaded and never tried again; the frame goes the next way, if any.
 bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return false;
-  for (int candidate = trial_.Current(); candidate >= 0; candidate = trial_.Current()) {
-    if (PresentTimed(candidate, pixels, width, height)) {
-      if (trial_.Decided()) ReleaseUnchosen();
+  while (current_ < ways_.size()) {
+    if (!presenter_) {
+      const bool surface = ways_[current_] == PresentPath::Surface;
+      presenter_ = surface ? CreateSurfacePresenter(window_) : CreateTexturePresenter(window_);
+    }
+    if (presenter_ && presenter_->Present(pixels, width, height)) {
+      presented_ = true;
+      SDL_GetWindowSize(window_, &presentedWidth_, &presentedHeight_);
       return true;
     }
-    trial_.Drop();
+    presenter_.reset();
+    ++current_;
   }
   return false;
 }
 
-PresentPath SdlWindow::ChosenPath() const {
-  if (!trial_.Decided() || trial_.Current() < 0) return PresentPath::Fastest;
-  return paths_[trial_.Current()];
-}
-
-FramePresenter* SdlWindow::Presenter(int candidate) {
-  auto& presenter = presenters_[candidate];
-  if (!presenter) {
-    presenter = paths_[candidate] == PresentPath::Surface ? CreateSurfacePresenter(window_)
-                                                          : CreateTexturePresenter(window_);
+// The surface still holds the last frame while the window keeps the size it was presented at;
+// a surface made anew for another size holds nothing yet. A renderer's output is redrawn by the
+// next frame only.
+void SdlWindow::Repaint() {
+  if (ActivePath() != PresentPath::Surface) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (!WindowSurfaceFits(width, height)) return;
+  if (!presented_ || width != presentedWidth_ || height != presentedHeight_) {
+    FillClientColour(window_);
+  } else if (SDL_GetWindowSurface(window_)) {
+    SDL_UpdateWindowSurface(window_);
   }
-  return presenter.get();
 }
 
-bool SdlWindow::PresentTimed(int candidate, const std::uint32_t* pixels, int width, int height) {
-  FramePresenter* presenter = Presenter(candidate);
-  if (!presenter) return false;
-  const auto start = std::chrono::steady_clock::now();
-  if (!presenter->Present(pixels, width, height)) return false;
-  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  trial_.Record(spent.count());
-  return true;
-}
-
-// The renderer of a losing texture path would otherwise hold its context for nothing.
-void SdlWindow::ReleaseUnchosen() {
-  for (int i = 0; i < static_cast<int>(presenters_.size()); ++i) {
-    if (i != trial_.Current()) presenters_[i].reset();
-  }
+PresentPath SdlWindow::ActivePath() const {
+  return current_ < ways_.size() ? ways_[current_] : PresentPath::Preferred;
 }
 
 }  // namespace vcl

@@ -3,17 +3,17 @@
 
 #include <SDL_video.h>
 
-#include <array>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
-#include "platform/vcl/presenter_trial.h"
 #include "platform/vcl/sdl_presenters.h"
 #include "platform/win32/native_window.h"
 
 namespace vcl {
 
 enum class PresentPath {
-  Fastest,  // measure both ways on the first frames and keep the faster one
+  Preferred,  // the window surface; a streaming texture only where the surface cannot present
   Surface,
   Texture,
 };
@@ -21,24 +21,28 @@ enum class PresentPath {
 class SdlWindow final : public NativeWindow {
  public:
   // Does not own `window`.
-  explicit SdlWindow(SDL_Window* window, PresentPath path = PresentPath::Fastest);
+  explicit SdlWindow(SDL_Window* window, PresentPath path = PresentPath::Preferred);
 
+  // At most kMaxWindowSide on each side, whatever the window server reports.
   void GetClientSize(int* width, int* height) const override;
   bool PresentPixels(const std::uint32_t* pixels, int width, int height) override;
   void* SystemWindow() const override { return window_; }
 
-  // The way frames go now; Fastest while the trial runs.
-  PresentPath ChosenPath() const;
+  // Draws the client area again after an exposure: the last frame where one was presented at
+  // the current size, clBtnFace otherwise.
+  void Repaint();
+
+  // The way frames go now; Preferred once every way has failed.
+  PresentPath ActivePath() const;
 
  private:
-  FramePresenter* Presenter(int candidate);
-  bool PresentTimed(int candidate, const std::uint32_t* pixels, int width, int height);
-  void ReleaseUnchosen();
-
   SDL_Window* window_;
-  std::array<PresentPath, 2> paths_;
-  std::array<std::unique_ptr<FramePresenter>, 2> presenters_;
-  PresenterTrial trial_;
+  std::vector<PresentPath> ways_;
+  std::size_t current_ = 0;
+  std::unique_ptr<FramePresenter> presenter_;
+  bool presented_ = false;
+  int presentedWidth_ = 0;  // the window's size at the last frame presented
+  int presentedHeight_ = 0;
 };
 
 }  // namespace vcl

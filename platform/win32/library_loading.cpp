@@ -1,11 +1,15 @@
 #include "platform/win32/library_loading.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/win32/shared_object_file.h"
 
 namespace win32 {
 namespace {
@@ -27,16 +31,38 @@ std::string LowerCase(std::string_view text) {
   return result;
 }
 
-void* OpenWithFlags(const std::string& path) {
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+std::string WithoutTrailingSlashes(std::string directory) {
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
 }
 
-// The loader reports where it found a library; a relative path there means a relative (or
-// empty) LD_LIBRARY_PATH entry made it search the current directory.
-bool FoundThroughRelativePath(void* handle) {
-  link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return true;
-  return map->l_name[0] != '/';
+std::string Join(const std::string& directory, const std::string& fileName) {
+  return directory == "/" ? "/" + fileName : directory + "/" + fileName;
+}
+
+// The loader's own search path for libraries the program opens, as the loader expanded it
+// (LD_LIBRARY_PATH with its $ORIGIN-style names, ignored for privileged programs, then the
+// system directories).
+std::vector<std::string> LoaderSearchPath() {
+  std::vector<std::string> directories;
+  void* self = dlopen(nullptr, RTLD_NOW);
+  if (!self) return directories;
+  Dl_serinfo size{};
+  if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+    // Dl_serinfo ends in a flexible array and the strings follow it: allocate as the loader
+    // says, aligned for the struct.
+    const std::size_t words = (size.dls_size + sizeof(Dl_serinfo) - 1) / sizeof(Dl_serinfo);
+    auto storage = std::make_unique<Dl_serinfo[]>(words);
+    Dl_serinfo* info = storage.get();
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+      for (unsigned i = 0; i < info->dls_cnt; ++i)
+        directories.emplace_back(info->dls_serpath[i].dls_name);
+    }
+  }
+  dlclose(self);
+  return directories;
 }
 
 }  // namespace
@@ -58,20 +84,53 @@ std::string ProgramDirectory() {
   return std::string(executable.substr(0, slash == 0 ? 1 : slash));
 }
 
-void* OpenRuntimeLibrary(const std::string& fileName) {
-  const std::string directory = ProgramDirectory();
-  if (!directory.empty()) {
-    const std::string separator = directory.back() == '/' ? "" : "/";
-    if (void* handle = OpenWithFlags(directory + separator + fileName)) return handle;
+std::vector<std::string> LibrarySearchDirectories() {
+  std::vector<std::string> candidates;
+  if (const std::string program = ProgramDirectory(); !program.empty()) {
+    candidates.push_back(program);
+    candidates.push_back(Join(program, std::string(kInstalledLibraryDirectory)));
   }
-  // A bare file name makes the loader search its own path (LD_LIBRARY_PATH, runpath, cache,
-  // default directories), which by itself never includes the current directory.
-  void* handle = OpenWithFlags(fileName);
-  if (handle && FoundThroughRelativePath(handle)) {
-    dlclose(handle);
-    return nullptr;
+  for (std::string& entry : LoaderSearchPath()) candidates.push_back(std::move(entry));
+
+  std::vector<std::string> directories;
+  for (std::string& candidate : candidates) {
+    // Anything not absolute resolves against the current directory.
+    if (candidate.empty() || candidate.front() != '/') continue;
+    candidate = WithoutTrailingSlashes(std::move(candidate));
+    if (std::find(directories.begin(), directories.end(), candidate) == directories.end())
+      directories.push_back(std::move(candidate));
   }
-  return handle;
+  return directories;
+}
+
+LibraryLoad OpenLibrary(const std::string& fileName) {
+  LibraryLoad load;
+  for (const std::string& directory : LibrarySearchDirectories()) {
+    LoadAttempt attempt{Join(directory, fileName), {}};
+    if (std::optional<std::string> refusal = RefuseSharedObject(attempt.path)) {
+      attempt.failure = std::move(*refusal);
+    } else {
+      load.handle = dlopen(attempt.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!load.handle) {
+        // The loader's own words, less the path it repeats at their start.
+        const char* error = dlerror();
+        attempt.failure = error ? error : "the loader refused it";
+        if (attempt.failure.starts_with(attempt.path + ": "))
+          attempt.failure.erase(0, attempt.path.size() + 2);
+      }
+    }
+    load.attempts.push_back(std::move(attempt));
+    if (load.handle) break;
+  }
+  return load;
+}
+
+std::string DescribeAttempts(const std::vector<LoadAttempt>& attempts) {
+  std::string text;
+  for (const LoadAttempt& attempt : attempts)
+    text +=
+        "  " + attempt.path + ": " + (attempt.failure.empty() ? "loaded" : attempt.failure) + "\n";
+  return text;
 }
 
 }  // namespace win32

@@ -42,17 +42,33 @@ class SystemServices final : public Services {
   }
 
   HMODULE LoadLibraryA(const char* name) override {
-    if (!name) return nullptr;
-    const std::optional<std::string> fileName = SharedLibraryFileName(name);
-    if (!fileName) return nullptr;
-    void* handle = OpenRuntimeLibrary(*fileName);
-    return handle ? AsModule(new DynamicLibrary{handle}) : nullptr;
+    lastLibraryError_.clear();
+    const std::optional<std::string> fileName = name ? SharedLibraryFileName(name) : std::nullopt;
+    if (!fileName) {
+      lastLibraryError_ = "not a library name the program loads";
+      return nullptr;
+    }
+    LibraryLoad load = OpenLibrary(*fileName);
+    if (!load.handle) {
+      lastLibraryError_ = DescribeAttempts(load.attempts);
+      return nullptr;
+    }
+    return AsModule(new DynamicLibrary{load.handle});
   }
 
   FARPROC GetProcAddress(HMODULE module, const char* name) override {
+    lastLibraryError_.clear();
     if (!module || !name) return nullptr;
-    return reinterpret_cast<FARPROC>(dlsym(AsLibrary(module)->handle, name));
+    dlerror();
+    auto* entry = reinterpret_cast<FARPROC>(dlsym(AsLibrary(module)->handle, name));
+    if (!entry) {
+      const char* error = dlerror();
+      lastLibraryError_ = error ? error : std::string(name) + " is a null symbol";
+    }
+    return entry;
   }
+
+  std::string LastLibraryError() override { return lastLibraryError_; }
 
   BOOL FreeLibrary(HMODULE module) override {
     if (!module) return FALSE;
@@ -61,6 +77,9 @@ class SystemServices final : public Services {
     delete library;
     return closed ? TRUE : FALSE;
   }
+
+ private:
+  std::string lastLibraryError_;
 };
 
 }  // namespace

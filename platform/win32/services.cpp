@@ -14,6 +14,10 @@ Services* InstallServices(Services* services) {
   return previous;
 }
 
+std::string LastLibraryError() {
+  return Current().LastLibraryError();
+}
+
 }  // namespace win32
 
 DWORD GetTickCount() {

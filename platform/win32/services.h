@@ -2,6 +2,8 @@
 // Each call goes to the installed backing: the real system by default, a scripted fake in tests.
 #pragma once
 
+#include <string>
+
 #include "win32_types.h"
 
 namespace win32 {
@@ -14,6 +16,9 @@ class Services {
   virtual HMODULE LoadLibraryA(const char* name) = 0;
   virtual FARPROC GetProcAddress(HMODULE module, const char* name) = 0;
   virtual BOOL FreeLibrary(HMODULE module) = 0;
+  // Why the last LoadLibraryA or GetProcAddress failed, as the platform keeps a last error:
+  // each file tried and what refused it. Empty when the last one succeeded or nothing is known.
+  virtual std::string LastLibraryError() { return {}; }
 };
 
 // The real system: monotonic clock, SDL message box (standard error when none can be shown),
@@ -23,6 +28,9 @@ Services& RealServices();
 // Installs `services` for every later call; nullptr goes back to the real system.
 // Returns the backing that was installed before.
 Services* InstallServices(Services* services);
+
+// The installed backing's LastLibraryError.
+std::string LastLibraryError();
 
 }  // namespace win32
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "tests/app/app_fixture.h"
@@ -126,6 +127,13 @@ TEST_F(ErrorReport, FailedSetupStepIsReportedOnceAndEndsTheSequence) {
     EXPECT_EQ(services.boxes[0].caption, c.caption) << c.call;
     EXPECT_EQ(services.boxes[0].text, ResultText(c.code)) << c.call;
     EXPECT_EQ(local.Count("SetTransform"), 0) << c.call;  // the scene was never set up
+    // Nothing is written through the pointer of a failed Lock, nor is the buffer unlocked.
+    if (std::string(c.call) == "Lock") {
+      EXPECT_EQ(local.failedLockMemory.size(), 89568u);
+      EXPECT_EQ(std::count(local.failedLockMemory.begin(), local.failedLockMemory.end(), 0xCD),
+                89568);
+      EXPECT_EQ(local.Count("Unlock"), 0);
+    }
     EXPECT_EQ(local.Live(), 0) << c.call;
     EXPECT_EQ(local.overReleases, 0) << c.call;
   }

@@ -107,6 +107,35 @@ TEST_F(FrameLoop, FailedFrameStopsRenderingAndLeavesDoneTrue) {
             "An undetermined error occurred inside the Direct3D subsystem.");
 }
 
+// A frame that fails, at whichever call, leaves the clock readings, the caption and the angle
+// as the last successful frame left them, though it is late enough for a caption update.
+TEST_F(FrameLoop, AFailedFrameLeavesTicksCaptionAndAngleAlone) {
+  const char* const calls[] = {"Clear", "BeginScene", "EndScene", "Present"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    scripted::Runtime local;
+    TfrmD3D window(nullptr);
+    window.FormCreate(&window);
+    TfrmD3D* const mainWindow = frmD3D;
+    frmD3D = &window;
+    services.tick = 1000;
+    window.FormActivate(&window);
+    FrameCount = 0;
+    OrbitAngle = 0.0f;
+    EXPECT_FALSE(IdleAt(1001));
+    EXPECT_FALSE(IdleAt(1002));
+    local.FailOn(call, D3DERR_INVALIDCALL);
+    EXPECT_TRUE(IdleAt(1020));
+    EXPECT_EQ(window.CurrentTick, 1002u);
+    EXPECT_EQ(window.LastTick, 1000u);
+    EXPECT_EQ(window.Caption(), "frmD3D");
+    EXPECT_EQ(OrbitAngle, 0.0f);
+    EXPECT_EQ(FrameCount, 3);
+    frmD3D = mainWindow;
+  }
+  scripted::Runtime::current = &runtime;
+}
+
 TEST(OrbitAngle, AdvancesByFiveHundredthsAndWrapsAboveTwoPi) {
   EXPECT_EQ(AdvanceOrbitAngle(0.0f), 0.05f);
   EXPECT_EQ(AdvanceOrbitAngle(6.25f),

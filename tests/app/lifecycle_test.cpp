@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,57 @@ TEST_F(Lifecycle, InitD3DReturnsTheFirstFailure) {
   scripted::Runtime::current = &runtime;
 }
 
-TEST_F(Lifecycle, InitD3DDropsObjectsStillHeld) {
-  TfrmD3D& window = BareWindow();
-  ASSERT_EQ(window.InitD3D(), S_OK);
-  ASSERT_EQ(window.InitD3D(), S_OK);
-  EXPECT_EQ(runtime.Live(), 2);  // one root object and one device
-  window.ReleaseObjects();
-  EXPECT_EQ(runtime.Live(), 0);
-  EXPECT_EQ(runtime.overReleases, 0);
+// A set-up step run again drops what the window still holds, in its order, before making
+// anything new; each object is released once and the window then holds one of each again.
+struct DropCase {
+  const char* name;
+  bool holdBuffer;                 // InitVertex ran before the step
+  HRESULT (TfrmD3D::*step)();      // the step run again
+  const char* firstNewCall;        // the step's first call after the drops
+  std::vector<std::string> drops;  // the releases before it, in order
+  int liveAfter;                   // objects held by the window afterwards
+};
+
+TEST_F(Lifecycle, SetupStepsDropObjectsStillHeldInOrder) {
+  const DropCase cases[] = {
+      {"InitD3D, root and device held",
+       false,
+       &TfrmD3D::InitD3D,
+       "Direct3DCreate8(120)",
+       {"Device.Release", "Direct3D.Release"},
+       2},
+      {"InitD3D, root, device and vertex buffer held",
+       true,
+       &TfrmD3D::InitD3D,
+       "Direct3DCreate8(120)",
+       {"Device.Release", "VertexBuffer.Release", "Direct3D.Release"},
+       2},
+      {"InitVertex, vertex buffer held",
+       true,
+       &TfrmD3D::InitVertex,
+       "CreateVertexBuffer(89568,0,18,0)",
+       {"VertexBuffer.Release"},
+       3},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted::Runtime local;
+    TfrmD3D window(nullptr);
+    ASSERT_EQ(window.InitD3D(), S_OK);
+    if (c.holdBuffer) {
+      ASSERT_EQ(window.InitVertex(), S_OK);
+    }
+    local.ClearLog();
+    ASSERT_EQ((window.*c.step)(), S_OK);
+    const auto made = std::find(local.log.begin(), local.log.end(), c.firstNewCall);
+    ASSERT_NE(made, local.log.end());
+    EXPECT_EQ(std::vector<std::string>(local.log.begin(), made), c.drops);
+    EXPECT_EQ(local.Live(), c.liveAfter);
+    EXPECT_EQ(local.overReleases, 0);
+    window.ReleaseObjects();
+    EXPECT_EQ(local.Live(), 0);
+  }
+  scripted::Runtime::current = &runtime;
 }
 
 TEST_F(Lifecycle, RenderClearsSetsStatesAndPresents) {
@@ -125,6 +169,38 @@ TEST_F(Lifecycle, DrawFailuresAreIgnoredSoTheSceneIsAlwaysEnded) {
   runtime.FailOn("DrawPrimitive", D3DERR_INVALIDCALL);
   EXPECT_EQ(window.Render(), S_OK);
   EXPECT_EQ(runtime.Count("EndScene"), 1);
+}
+
+// Calls that only set state or draw have their results ignored, in SetupScene and in every
+// frame: one of them failing every time changes nothing the program does, call for call, and
+// shows no box.
+TEST_F(Lifecycle, ResultsOfStateAndDrawCallsAreIgnored) {
+  const char* const calls[] = {"SetTransform", "SetMaterial",    "SetLight",
+                               "LightEnable",  "SetRenderState", "DrawPrimitive"};
+  const auto setUpAndDrawTwice = [](scripted::Runtime& local) {
+    TfrmD3D window(nullptr);
+    window.FormCreate(&window);
+    EXPECT_EQ(window.Render(), S_OK);
+    EXPECT_EQ(window.Render(), S_OK);
+    window.ReleaseObjects();
+    EXPECT_EQ(local.Live(), 0);
+    return local.log;
+  };
+  std::vector<std::string> unfailed;
+  {
+    scripted::Runtime local;
+    unfailed = setUpAndDrawTwice(local);
+  }
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    scripted::Runtime local;
+    local.FailOn(call, D3DERR_INVALIDCALL);
+    services.boxes.clear();
+    EXPECT_EQ(setUpAndDrawTwice(local), unfailed);
+    EXPECT_GT(local.Count(call), 0);
+    EXPECT_TRUE(services.boxes.empty());
+  }
+  scripted::Runtime::current = &runtime;
 }
 
 TEST_F(Lifecycle, RenderWithoutDeviceFailsUntouched) {

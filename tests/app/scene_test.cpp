@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,20 +45,68 @@ TEST_F(Scene, BufferIsCreatedBoundAndFilledWhole) {
   }
 }
 
+// The room by its properties, not by a copy of its table: ten triangles, two on each of the
+// floor, the ceiling, the walls at x = -1 and x = 1 and the back wall, in that order, none on the
+// open side z = 1; corners on the cube's corners, each pair covering its whole face; normals
+// into the box; every triangle clockwise seen from inside, so culling keeps it.
+struct Face {
+  const char* name;
+  int axis;    // 0: x, 1: y, 2: z
+  float side;  // the face lies at coordinate `side` on `axis`; its normal points to -side
+};
+
+const Face kRoomFaces[5] = {
+    {"floor", 1, -1},     {"ceiling", 1, 1},    {"wall x = -1", 0, -1},
+    {"wall x = 1", 0, 1}, {"back wall", 2, -1},
+};
+
+struct Vec {
+  double x, y, z;
+  double operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
+};
+
+Vec Position(const SceneVertex& v) {
+  return {v.x, v.y, v.z};
+}
+Vec Minus(const Vec& a, const Vec& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 TEST_F(Scene, RoomIsTheOpenBoxSeenFromInside) {
-  const float room[30][6] = {
-      {-1, -1, 1, 0, 1, 0},  {1, -1, 1, 0, 1, 0},   {1, -1, -1, 0, 1, 0},  {-1, -1, 1, 0, 1, 0},
-      {1, -1, -1, 0, 1, 0},  {-1, -1, -1, 0, 1, 0}, {-1, 1, -1, 0, -1, 0}, {1, 1, -1, 0, -1, 0},
-      {1, 1, 1, 0, -1, 0},   {-1, 1, -1, 0, -1, 0}, {1, 1, 1, 0, -1, 0},   {-1, 1, 1, 0, -1, 0},
-      {-1, -1, -1, 1, 0, 0}, {-1, 1, 1, 1, 0, 0},   {-1, -1, 1, 1, 0, 0},  {-1, -1, -1, 1, 0, 0},
-      {-1, 1, -1, 1, 0, 0},  {-1, 1, 1, 1, 0, 0},   {1, 1, -1, -1, 0, 0},  {1, -1, 1, -1, 0, 0},
-      {1, 1, 1, -1, 0, 0},   {1, 1, -1, -1, 0, 0},  {1, -1, -1, -1, 0, 0}, {1, -1, 1, -1, 0, 0},
-      {-1, -1, -1, 0, 0, 1}, {1, -1, -1, 0, 0, 1},  {1, 1, -1, 0, 0, 1},   {-1, -1, -1, 0, 0, 1},
-      {1, 1, -1, 0, 0, 1},   {-1, 1, -1, 0, 0, 1},
-  };
-  for (int i = 0; i < 30; ++i)
-    ExpectVertex(Vertex(i), std::vector<float>(room[i], room[i] + 6), 0.0f,
-                 "room " + std::to_string(i));
+  for (int t = 0; t < 10; ++t) {
+    const Face& face = kRoomFaces[t / 2];
+    SCOPED_TRACE(std::string(face.name) + ", triangle " + std::to_string(t));
+    const SceneVertex corners[3] = {Vertex(3 * t), Vertex(3 * t + 1), Vertex(3 * t + 2)};
+    for (const SceneVertex& v : corners) {
+      const Vec p = Position(v);
+      for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(std::fabs(p[axis]), 1.0) << "a cube corner";
+      EXPECT_EQ(p[face.axis], face.side) << "on its face";
+      const Vec n{v.nx, v.ny, v.nz};
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(n[axis], axis == face.axis ? -face.side : 0.0) << "normal into the box";
+      }
+    }
+    // Seen from inside, that is from the side the normal points to, the corners run clockwise
+    // exactly when (c1 - c0) x (c2 - c0) points toward the viewer, as the mesh's outside faces
+    // do for a viewer outside.
+    const Vec c0 = Position(corners[0]);
+    const Vec area = Cross(Minus(Position(corners[1]), c0), Minus(Position(corners[2]), c0));
+    EXPECT_EQ(area[face.axis] * -face.side, 4.0) << "clockwise from inside, half the face";
+  }
+  // Each face's two triangles reach all four of its corners, so together they cover it.
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE(kRoomFaces[f].name);
+    int cornerMask = 0;
+    for (int k = 0; k < 6; ++k) {
+      const Vec p = Position(Vertex(6 * f + k));
+      const int a = (kRoomFaces[f].axis + 1) % 3, b = (kRoomFaces[f].axis + 2) % 3;
+      cornerMask |= 1 << ((p[a] > 0 ? 1 : 0) + (p[b] > 0 ? 2 : 0));
+    }
+    EXPECT_EQ(cornerMask, 0xF);
+  }
 }
 
 TEST_F(Scene, ConeFansCloseOnTheirFirstRimPoint) {
@@ -92,73 +142,145 @@ TEST_F(Scene, SphereIsTheMeshHalvedCornerByCorner) {
   }
 }
 
-TEST_F(Scene, SetupFillsMaterialsCameraLightsAndPlacements) {
-  const D3DMATERIAL8* m = frmD3D->Materials;
-  const float diffuse[3][4] = {{0, 0.5f, 1, 0}, {1, 1, 1, 0}, {1, 0.5f, 0, 0}};
-  for (int i = 0; i < 3; ++i) {
-    const float got[4] = {m[i].Diffuse.r, m[i].Diffuse.g, m[i].Diffuse.b, m[i].Diffuse.a};
-    const float ambient[4] = {m[i].Ambient.r, m[i].Ambient.g, m[i].Ambient.b, m[i].Ambient.a};
-    for (int c = 0; c < 4; ++c) {
-      EXPECT_EQ(got[c], diffuse[i][c]);
-      EXPECT_EQ(ambient[c], diffuse[i][c]);
-    }
-    EXPECT_EQ(m[i].Power, 0.0f);
-    EXPECT_EQ(m[i].Specular.r + m[i].Specular.g + m[i].Specular.b + m[i].Emissive.r, 0.0f);
-  }
+// What SetupScene leaves behind, one requirement a row.
+struct SetupRow {
+  const char* name;
+  void (*check)(const scripted::Runtime& runtime, const TfrmD3D& window);
+};
 
-  EXPECT_EQ(runtime.Calls("SetTransform"),
-            (std::vector<std::string>{"SetTransform(2)", "SetTransform(3)"}));
-  const D3DMATRIX& view = runtime.transforms[0];
-  const float viewRows[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 2.577f, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(view.m[i / 4][i % 4], viewRows[i], 1e-6f) << i;
-  const D3DMATRIX& projection = runtime.transforms[1];
-  const float cot = static_cast<float>(1 / std::tan(0.5));
-  EXPECT_NEAR(projection._11, cot, 1e-6f);
-  EXPECT_NEAR(projection._22, cot, 1e-6f);
-  EXPECT_NEAR(projection._33, 10.0f / 9, 1e-6f);
-  EXPECT_EQ(projection._34, 1.0f);
-  EXPECT_NEAR(projection._43, -10.0f / 9, 1e-6f);
-
-  EXPECT_EQ(runtime.Calls("SetLight"),
-            (std::vector<std::string>{"SetLight(0)", "SetLight(1)", "SetLight(2)", "SetLight(3)"}));
-  struct Point {
-    float x, y, z, range;
-  };
-  const Point points[3] = {
-      {0.5f, 0.75f, 1.5f, 2.56f}, {0.5f, 0.3f, 0.3f, 2.5f}, {0.5f, -0.3f, 0.3f, 2.5f}};
-  for (DWORD i = 0; i < 3; ++i) {
-    const D3DLIGHT8& l = runtime.lights[i];
-    EXPECT_EQ(l.Type, D3DLIGHT_POINT);
-    for (const D3DCOLORVALUE& c : {l.Diffuse, l.Specular, l.Ambient}) {
-      EXPECT_EQ(c.r, 0.4f);
-      EXPECT_EQ(c.g, 0.4f);
-      EXPECT_EQ(c.b, 0.4f);
-      EXPECT_EQ(c.a, 0.0f);
-    }
-    EXPECT_EQ(l.Position.x, points[i].x);
-    EXPECT_EQ(l.Position.y, points[i].y);
-    EXPECT_EQ(l.Position.z, points[i].z);
-    EXPECT_EQ(l.Range, points[i].range);
-    EXPECT_EQ(l.Attenuation0, 1.0f);
-    EXPECT_EQ(l.Attenuation1, 1.0f);
-    EXPECT_EQ(l.Attenuation2, 0.0f);
-    EXPECT_EQ(l.Direction.x + l.Direction.y + l.Direction.z, 0.0f);
-    EXPECT_EQ(l.Falloff + l.Theta + l.Phi, 0.0f);
-  }
-  const D3DLIGHT8& white = runtime.lights[3];
-  EXPECT_EQ(white.Type, D3DLIGHT_DIRECTIONAL);
-  const float s6 = static_cast<float>(std::sqrt(6.0));
-  EXPECT_NEAR(white.Direction.x, -1 / s6, 1e-6f);
-  EXPECT_NEAR(white.Direction.y, -1 / s6, 1e-6f);
-  EXPECT_NEAR(white.Direction.z, -2 / s6, 1e-6f);
-  EXPECT_EQ(white.Diffuse.r + white.Diffuse.g + white.Diffuse.b, 3.0f);
-  EXPECT_EQ(white.Range, 0.0f);
-
-  const float coneRows[16] = {0.2f, 0, 0, 0, 0, 0, -0.25f, 0, 0, 1, 0, 0, 0, -1, 0, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(ConeWorld.m[i / 4][i % 4], coneRows[i], 1e-7f) << i;
-  const float sphereRows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.5f, 0, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(SphereWorld.m[i / 4][i % 4], sphereRows[i]) << i;
+void PrintTo(const SetupRow& row, std::ostream* out) {
+  *out << row.name;
 }
+
+class Setup : public Scene, public ::testing::WithParamInterface<SetupRow> {};
+
+TEST_P(Setup, Leaves) {
+  GetParam().check(runtime, *frmD3D);
+}
+
+// FillMaterial's shape: ambient equal to diffuse, no specular, emissive or power.
+void ExpectMaterial(const D3DMATERIAL8& m, float r, float g, float b) {
+  for (const D3DCOLORVALUE& c : {m.Diffuse, m.Ambient}) {
+    EXPECT_EQ(c.r, r);
+    EXPECT_EQ(c.g, g);
+    EXPECT_EQ(c.b, b);
+    EXPECT_EQ(c.a, 0.0f);
+  }
+  for (const D3DCOLORVALUE& c : {m.Specular, m.Emissive}) {
+    EXPECT_EQ(c.r, 0.0f);
+    EXPECT_EQ(c.g, 0.0f);
+    EXPECT_EQ(c.b, 0.0f);
+    EXPECT_EQ(c.a, 0.0f);
+  }
+  EXPECT_EQ(m.Power, 0.0f);
+}
+
+void ExpectGreyPointLight(const scripted::Runtime& runtime, DWORD index, float x, float y, float z,
+                          float range) {
+  ASSERT_EQ(runtime.lights.count(index), 1u);
+  const D3DLIGHT8& l = runtime.lights.at(index);
+  EXPECT_EQ(l.Type, D3DLIGHT_POINT);
+  for (const D3DCOLORVALUE& c : {l.Diffuse, l.Specular, l.Ambient}) {
+    EXPECT_EQ(c.r, 0.4f);
+    EXPECT_EQ(c.g, 0.4f);
+    EXPECT_EQ(c.b, 0.4f);
+    EXPECT_EQ(c.a, 0.0f);
+  }
+  EXPECT_EQ(l.Position.x, x);
+  EXPECT_EQ(l.Position.y, y);
+  EXPECT_EQ(l.Position.z, z);
+  EXPECT_EQ(l.Range, range);
+  EXPECT_EQ(l.Attenuation0, 1.0f);
+  EXPECT_EQ(l.Attenuation1, 1.0f);
+  EXPECT_EQ(l.Attenuation2, 0.0f);
+  EXPECT_EQ(l.Direction.x, 0.0f);
+  EXPECT_EQ(l.Direction.y, 0.0f);
+  EXPECT_EQ(l.Direction.z, 0.0f);
+  EXPECT_EQ(l.Falloff, 0.0f);
+  EXPECT_EQ(l.Theta, 0.0f);
+  EXPECT_EQ(l.Phi, 0.0f);
+}
+
+void ExpectRows(const D3DMATRIX& m, const float (&rows)[16], float tolerance) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i / 4][i % 4], rows[i], tolerance) << i;
+}
+
+const SetupRow kSetupRows[] = {
+    {"ConeMaterialIsBlue", [](const scripted::Runtime&,
+                              const TfrmD3D& w) { ExpectMaterial(w.Materials[0], 0, 0.5f, 1); }},
+    {"RoomMaterialIsWhite",
+     [](const scripted::Runtime&, const TfrmD3D& w) { ExpectMaterial(w.Materials[1], 1, 1, 1); }},
+    {"SphereMaterialIsOrange",
+     [](const scripted::Runtime&, const TfrmD3D& w) {
+       ExpectMaterial(w.Materials[2], 1, 0.5f, 0);
+     }},
+    // View, projection, then the lights 0 to 3: the whole log after the vertex buffer is filled,
+    // every kind of call in one sequence.
+    {"SetsViewProjectionThenLightsInOrder",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       const auto unlock = std::find(r.log.begin(), r.log.end(), "Unlock");
+       ASSERT_NE(unlock, r.log.end());
+       EXPECT_EQ(std::vector<std::string>(unlock + 1, r.log.end()),
+                 (std::vector<std::string>{"SetTransform(2)", "SetTransform(3)", "SetLight(0)",
+                                           "SetLight(1)", "SetLight(2)", "SetLight(3)"}));
+     }},
+    {"ViewLooksDownMinusZFromTheEye",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       ASSERT_GE(r.transforms.size(), 1u);
+       ExpectRows(r.transforms[0], {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 2.577f, 1}, 1e-6f);
+     }},
+    {"ProjectionHasFieldOfViewOneAndDepthOneToTen",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       ASSERT_GE(r.transforms.size(), 2u);
+       const float cot = static_cast<float>(1 / std::tan(0.5));
+       const float q = 10.0f / 9;
+       ExpectRows(r.transforms[1], {cot, 0, 0, 0, 0, cot, 0, 0, 0, 0, q, 1, 0, 0, -q, 0}, 1e-6f);
+     }},
+    {"Light0IsGreyPointNearTheOpening",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       ExpectGreyPointLight(r, 0, 0.5f, 0.75f, 1.5f, 2.56f);
+     }},
+    {"Light1IsGreyPointAbove",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       ExpectGreyPointLight(r, 1, 0.5f, 0.3f, 0.3f, 2.5f);
+     }},
+    {"Light2IsGreyPointBelow",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       ExpectGreyPointLight(r, 2, 0.5f, -0.3f, 0.3f, 2.5f);
+     }},
+    {"Light3IsWhiteDirectional",
+     [](const scripted::Runtime& r, const TfrmD3D&) {
+       ASSERT_EQ(r.lights.count(3), 1u);
+       const D3DLIGHT8& l = r.lights.at(3);
+       EXPECT_EQ(l.Type, D3DLIGHT_DIRECTIONAL);
+       const float s6 = static_cast<float>(std::sqrt(6.0));
+       EXPECT_NEAR(l.Direction.x, -1 / s6, 1e-6f);
+       EXPECT_NEAR(l.Direction.y, -1 / s6, 1e-6f);
+       EXPECT_NEAR(l.Direction.z, -2 / s6, 1e-6f);
+       EXPECT_EQ(l.Diffuse.r, 1.0f);
+       EXPECT_EQ(l.Diffuse.g, 1.0f);
+       EXPECT_EQ(l.Diffuse.b, 1.0f);
+       EXPECT_EQ(l.Diffuse.a, 0.0f);
+       EXPECT_EQ(l.Specular.r + l.Specular.g + l.Specular.b + l.Specular.a, 0.0f);
+       EXPECT_EQ(l.Ambient.r + l.Ambient.g + l.Ambient.b + l.Ambient.a, 0.0f);
+       EXPECT_EQ(l.Range, 0.0f);
+       EXPECT_EQ(l.Attenuation0 + l.Attenuation1 + l.Attenuation2, 0.0f);
+     }},
+    {"ConeStandsOnTheFloorNarrowed",
+     [](const scripted::Runtime&, const TfrmD3D&) {
+       ExpectRows(ConeWorld, {0.2f, 0, 0, 0, 0, 0, -0.25f, 0, 0, 1, 0, 0, 0, -1, 0, 1}, 1e-7f);
+     }},
+    {"SphereIsLoweredHalfway",
+     [](const scripted::Runtime&, const TfrmD3D&) {
+       ExpectRows(SphereWorld, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.5f, 0, 1}, 0.0f);
+     }},
+};
+
+std::string SetupRowName(const ::testing::TestParamInfo<SetupRow>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, Setup, ::testing::ValuesIn(kSetupRows), SetupRowName);
 
 // The road of one frame, call by call.
 TEST_F(Scene, OneFrameDrawsRoomConeAndSphereInOrder) {

@@ -3,7 +3,13 @@
 # Usage: e2e.sh SCENARIO PROGRAM RUNTIME_LIBRARY
 #   window           caption, size, placement, picture and Escape, with no window manager
 #   minimise         minimise freezes the caption and restore brings new rates, under twm
-#   missing-runtime  without the runtime library: the two error boxes, then Escape
+#   missing-runtime  without the runtime library: the two error boxes, the window's own colour,
+#                    then Escape
+#   huge-window      resized far beyond the framework's bound: no crash, drawing again after
+#   footprint        resident size, threads and libraries of the running program
+#   signals          SIGTERM and SIGINT end the program alike with a message box up or not
+#   boxes-over-window  under twm: boxes transient for the window, centred over it, on screen,
+#                    above it; the window answers Escape afterwards
 set -u
 HERE=$(dirname "$(readlink -f "$0")")
 SCENARIO=${1:?scenario}
@@ -100,11 +106,16 @@ expect_box() {
   step "\"$title\" box shown and dismissed"
 }
 
-scenario_missing_runtime() {
-  start_x_server
+# The program alone in a directory, without its runtime library.
+start_app_without_runtime() {
   mkdir -p "$E2E_WORK/alone"
   cp "$PROGRAM" "$E2E_WORK/alone/"
   start_app "$E2E_WORK/alone" "$E2E_WORK/alone/$(basename "$PROGRAM")"
+}
+
+scenario_missing_runtime() {
+  start_x_server
+  start_app_without_runtime
   local window
   window=$(find_app_window)
   # The first report comes while the window is being created, before it is shown.
@@ -120,14 +131,189 @@ scenario_missing_runtime() {
   window_viewable "$window" || fail "the window closed after the reports"
   [[ ! -s $E2E_WORK/app.err ]] || fail "the program wrote: $(cat "$E2E_WORK/app.err")"
   step "the window stays open with its caption \"frmD3D\""
+  expect_client_colour "$window"
   expect_clean_exit_on_escape "$window"
 }
 
-require_tools Xvfb twm xdotool xwininfo import convert gocr setsid
+# Sizes beyond the bound of 16384 a side, up to the largest X allows. Without a window manager
+# nothing keeps the window to the size it asks for, so these reach the program.
+HUGE_SIZES=(32767x32767 32767x1 1x32767 20000x20000)
+
+scenario_huge_window() {
+  start_x_server
+  start_built_app
+  local window size before
+  window=$(find_app_window)
+  wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  xprop -id "$window" WM_NORMAL_HINTS | grep -q "maximum size: 16384 by 16384" ||
+    fail "the window asks for no maximum size of 16384 x 16384: $(xprop -id "$window" WM_NORMAL_HINTS)"
+  expect_rate_captions "$window"
+  for size in "${HUGE_SIZES[@]}"; do
+    xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+    wait_until 5 client_area_is "$window" "${size%x*}" "${size#*x}" ||
+      fail "the window was not resized to $size"
+    before=$(window_name "$window")
+    wait_until 5 caption_differs "$window" "$before" || fail "caption stays \"$before\" at $size"
+    app_running || fail "the program ended at $size"
+    step "still running at $size: \"$(window_name "$window")\""
+  done
+  xdotool windowsize "$window" 400 400
+  wait_until 5 client_area_is "$window" 400 400 || fail "the window was not resized back"
+  sleep 0.1 # a frame at the new size
+  expect_picture "$window"
+  step "the scene again at 400x400"
+  expect_clean_exit_on_escape "$window"
+}
+
+# The window surface alone: 12-13 MB and one thread where measured; the GL driver that a
+# renderer would start adds about 90 MB and a thread per core.
+MAX_RSS_KB=20480
+# Libraries of GL and its drivers, which the program must not load (SDL itself links libdrm and
+# libgbm, which start nothing).
+DRIVER_LIBRARIES='libGL|libGLX|libEGL|libvulkan|libLLVM|libgallium|_dri\.so|/dri/'
+# Threads are named after the program unless they name themselves. The runtime's own may (a name
+# matching this pattern); any other name belongs to a driver or library that started one.
+RUNTIME_THREADS=${E2E_RUNTIME_THREADS:-^(d3d8|swd3d|raster|worker)}
+
+scenario_footprint() {
+  start_x_server
+  start_built_app
+  local window rss threads names name foreign=""
+  window=$(find_app_window)
+  wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  expect_rate_captions "$window"
+  sleep 1 # well into the frame loop
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$APP_PID/status")
+  names=$(cat /proc/"$APP_PID"/task/*/comm | sort | uniq -c | awk '{ printf "%s%s x%s", sep, $2, $1; sep = ", " }')
+  step "VmRSS $rss kB, $threads threads ($names)"
+  ((rss <= MAX_RSS_KB)) || fail "resident size $rss kB is above $MAX_RSS_KB kB"
+  if grep -E "$DRIVER_LIBRARIES" "/proc/$APP_PID/maps" >"$E2E_WORK/drivers"; then
+    fail "driver libraries loaded: $(awk '{ print $6 }' "$E2E_WORK/drivers" | sort -u | tr '\n' ' ')"
+  fi
+  while read -r name; do
+    [[ $name == "$(basename "$PROGRAM" | cut -c1-15)" || $name =~ $RUNTIME_THREADS ]] ||
+      foreign+=" $name"
+  done < <(cat /proc/"$APP_PID"/task/*/comm)
+  [[ -z $foreign ]] || fail "threads neither the program's nor the runtime's:$foreign"
+  expect_clean_exit_on_escape "$window"
+}
+
+# The status the program ends with on SIGNAL while it draws, with no box up.
+status_without_box() {
+  start_built_app
+  local window
+  window=$(find_app_window)
+  wait_until 5 caption_rate_above "$window" "$MIN_RATE" || fail "no rate before SIG$1"
+  kill -s "$1" "$APP_PID"
+  await_app_exit 5
+  echo "$APP_STATUS" >"$E2E_WORK/status"
+}
+
+# expect_ended_by SIGNAL WANT WHERE: SIGNAL now ends the program, with status WANT, at once.
+expect_ended_by() {
+  kill -s "$1" "$APP_PID"
+  await_app_exit 3
+  [[ $APP_STATUS == "$2" ]] || fail "SIG$1 $3 ended the program with status $APP_STATUS, not $2"
+  step "SIG$1 $3: status $APP_STATUS"
+}
+
+scenario_signals() {
+  start_x_server
+  local signal want
+  for signal in TERM INT; do
+    status_without_box "$signal"
+    want=$(cat "$E2E_WORK/status")
+    step "SIG$signal while drawing: status $want"
+    start_app_without_runtime
+    wait_until 5 box_shown InitD3D ||
+      fail "no \"InitD3D\" box (program $(app_running && echo running || echo ended): $(cat "$E2E_WORK/app.err"))"
+    expect_ended_by "$signal" "$want" "under the \"InitD3D\" box"
+    start_app_without_runtime
+    wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
+    dismiss_box "$(box_window InitD3D)"
+    wait_until 5 box_shown Render || fail "no \"Render\" box"
+    expect_ended_by "$signal" "$want" "under the \"Render\" box"
+    if box_shown InitD3D || box_shown Render; then fail "a box outlived the program"; fi
+  done
+}
+
+# The top-level window holding WINDOW: itself, or the window manager's frame around it.
+top_level() {
+  local window=$1 parent
+  while parent=$(xwininfo -id "$window" -tree 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+    [[ -n $parent ]] && ! xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)"; do
+    window=$parent
+  done
+  echo "$window"
+}
+
+# xwininfo lists the root's children from the top of the stack down.
+stacked_above() {
+  local upper lower id
+  upper=$(($(top_level "$1")))
+  lower=$(($(top_level "$2")))
+  while read -r id; do
+    (($(printf '%d' "$id") == upper)) && return 0
+    (($(printf '%d' "$id") == lower)) && return 1
+  done < <(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }')
+  return 1
+}
+
+# expect_box_over TITLE WINDOW: the box is transient for WINDOW, centred over it (give or take
+# the window manager's border), entirely on the 1024 x 768 screen and above WINDOW.
+expect_box_over() {
+  local title=$1 window=$2 box bx by bw bh wx wy ww wh
+  box=$(box_window "$title")
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$window")\$" ||
+    fail "\"$title\" box is not transient for the window: $(xprop -id "$box" WM_TRANSIENT_FOR)"
+  bx=$(window_info "$box" "Absolute upper-left X") by=$(window_info "$box" "Absolute upper-left Y")
+  bw=$(window_info "$box" Width) bh=$(window_info "$box" Height)
+  wx=$(window_info "$window" "Absolute upper-left X") wy=$(window_info "$window" "Absolute upper-left Y")
+  ww=$(window_info "$window" Width) wh=$(window_info "$window" Height)
+  local dx=$(((2 * bx + bw) - (2 * wx + ww))) dy=$(((2 * by + bh) - (2 * wy + wh)))
+  ((dx >= -8 && dx <= 8 && dy >= -8 && dy <= 8)) ||
+    fail "\"$title\" box ${bw}x$bh at $bx,$by is not centred over the window ${ww}x$wh at $wx,$wy"
+  ((bx >= 0 && by >= 0 && bx + bw <= 1024 && by + bh <= 768)) ||
+    fail "\"$title\" box ${bw}x$bh at $bx,$by is not entirely on the 1024x768 screen"
+  if window_viewable "$window"; then
+    stacked_above "$box" "$window" || fail "\"$title\" box is behind the window"
+  fi
+  step "\"$title\" box ${bw}x$bh at $bx,$by over the window ${ww}x$wh at $wx,$wy"
+}
+
+scenario_boxes_over_window() {
+  start_x_server
+  start_window_manager
+  start_app_without_runtime
+  local window
+  window=$(find_app_window)
+  wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
+  expect_box_over InitD3D "$window"
+  dismiss_box "$(box_window InitD3D)"
+  wait_until 5 box_gone InitD3D || fail "\"InitD3D\" box stays"
+  wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  # A click on the window, as a user gives it, raises it under the window manager.
+  xdotool mousemove --window "$window" 10 10 click 1
+  wait_until 5 box_shown Render || fail "no \"Render\" box"
+  expect_box_over Render "$window"
+  xdotool windowraise "$window"
+  sleep 0.2
+  stacked_above "$(box_window Render)" "$window" || fail "the window was raised over its box"
+  dismiss_box "$(box_window Render)"
+  wait_until 5 box_gone Render || fail "\"Render\" box stays"
+  expect_clean_exit_on_escape "$window"
+}
+
+require_tools Xvfb twm xdotool xwininfo xprop import convert gocr setsid
 case $SCENARIO in
   window) scenario_window ;;
   minimise) scenario_minimise ;;
   missing-runtime) scenario_missing_runtime ;;
+  huge-window) scenario_huge_window ;;
+  footprint) scenario_footprint ;;
+  signals) scenario_signals ;;
+  boxes-over-window) scenario_boxes_over_window ;;
   *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The sanitizer build of the real program in a private X server: a minimise and restore, two
-# resizes, then Escape. LeakSanitizer checks the heap as the program ends; any leak it reports
+# The sanitizer build of the real program in a private X server: a minimise and restore, three
+# resizes (one to the largest size X allows, far beyond the window's bound, where an overflowed
+# size would reach an allocation), then Escape. LeakSanitizer checks the heap as the program ends; any leak it reports
 # beyond the suppressed ones of system libraries fails the test.
 # Usage: leak_e2e.sh PROGRAM
 set -u
@@ -16,13 +17,12 @@ MIN_RATE=5
 EXIT_DEADLINE_S=30
 
 # Leak detection is asked for explicitly, since a program may turn it off in its built-in
-# defaults; options already in the environment are kept.
+# defaults; options already in the environment are kept (the suppressions come with x_session.sh).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$HERE/lsan.supp:print_suppressions=0"
-# A GL renderer would load Mesa's driver, which SDL unloads again before the check runs: what the
-# driver still held then shows as leaked from "<unknown module>", where no suppression can name it
-# (with the driver kept loaded there is no report). SDL's software renderer keeps the driver out;
-# the program's own renderer path runs over it all the same.
+# The program presents through the window surface; should that fail it falls back on a renderer,
+# and a GL one would load Mesa's driver, which SDL unloads again before the check runs: what the
+# driver still held then shows as leaked from "<unknown module>", where no suppression can name it.
+# SDL's software renderer keeps the driver out of that fallback.
 export SDL_RENDER_DRIVER=software
 
 expect_instrumented() {
@@ -45,10 +45,6 @@ minimise_and_restore() {
   wait_until 5 window_viewable "$1" || fail "the window was not restored"
   expect_drawing "$1" "after restore"
   step "minimised and restored"
-}
-
-client_area_is() {
-  [[ $(window_info "$1" Width) == "$2" && $(window_info "$1" Height) == "$3" ]]
 }
 
 resize_to() {
@@ -80,8 +76,9 @@ wait_until 5 caption_rate_above "$WINDOW" "$MIN_RATE" ||
   fail "caption \"$(window_name "$WINDOW")\" is no rate above $MIN_RATE"
 minimise_and_restore "$WINDOW"
 resize_to "$WINDOW" 3 2
+resize_to "$WINDOW" 32767 32767
 resize_to "$WINDOW" 640 480
-sleep 1 # frames at the new size, past the presenters' trial
+sleep 1 # frames at the new size
 press_escape "$WINDOW"
 await_app_exit "$EXIT_DEADLINE_S"
 expect_no_leak_report

@@ -20,6 +20,10 @@ expect_client_area() {
     fail "client area is $(window_info "$window" Width)x$(window_info "$window" Height), not ${width}x${height}"
 }
 
+client_area_is() {
+  [[ $(window_info "$1" Width) == "$2" && $(window_info "$1" Height) == "$3" ]]
+}
+
 within_a_pixel() { local d=$(($1 - $2)); ((d >= -1 && d <= 1)); }
 
 # Centred on the 1024 x 768 screen, give or take a pixel of rounding.
@@ -149,4 +153,30 @@ expect_box_text() {
     fail "box text reads \"$text\", not the text for an undetermined error"
 }
 
-dismiss_box() { xdotool key --window "$1" Return 2>/dev/null; }
+# The form's colour, clBtnFace (240, 240, 240), over the whole client area: what it shows where
+# no frame has been presented.
+expect_client_colour() {
+  local shot="$E2E_WORK/colour.png" counts face other seen
+  import -window "$1" "$shot" || fail "no screenshot of the window"
+  counts=$(convert "$shot" -depth 8 rgb:- | od -An -tu1 -v -w3 |
+    awk '{ if ($1 == 240 && $2 == 240 && $3 == 240) face++; else { other++; if (!seen) seen = $1 "," $2 "," $3 } }
+      END { printf "%d %d %s\n", face, other, seen }')
+  read -r face other seen <<<"$counts"
+  ((face > 0 && other == 0)) ||
+    fail "client area is not all clBtnFace: $face pixels 240,240,240, $other others (first $seen)"
+  step "client area all clBtnFace (240,240,240), $face pixels"
+}
+
+# Return, given again if the box is still up a second later: xdotool types into the window that
+# has the focus at that moment, which can still be moving to the box as it appears. (The next
+# box may reuse the window id, so "still up" goes by the id and the title together.)
+dismiss_box() {
+  local attempt title
+  title=$(xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+  for attempt in 1 2 3; do
+    xdotool key --window "$1" Return 2>/dev/null
+    wait_until 1 box_window_gone "$1" "$title" && return 0
+  done
+}
+
+box_window_gone() { [[ $(box_window "$2") != "$1" ]]; }

@@ -3,6 +3,10 @@
 # when the script exits.
 
 E2E_WORK=$(mktemp -d)
+
+# In the sanitizer build, the leaks of system libraries that LeakSanitizer would report at exit
+# (and end the program with status 1 for) are suppressed; the program's own are not.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0"
 XVFB_PID=""
 TWM_PID=""
 APP_PID=""
@@ -26,8 +30,8 @@ wait_until() {
   done
 }
 
-# The program sits in SDL's message box in a forked child and ignores SIGTERM there: its whole
-# process group goes with SIGKILL.
+# The program may sit in a message box; its whole process group goes with SIGKILL, so nothing it
+# started outlives the test.
 stop_app() {
   [[ -n $APP_PID ]] || return 0
   kill -KILL -- "-$APP_PID" 2>/dev/null || kill -KILL "$APP_PID" 2>/dev/null
@@ -49,10 +53,13 @@ end_session() {
 }
 trap end_session EXIT
 
+# A missing tool skips the test (exit 77), except under CI (CI=true), where every end-to-end
+# test must run: there it fails.
 require_tools() {
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
+      [[ ${CI:-} != true ]] || fail "$tool is not installed (CI=true: end-to-end tests may not be skipped)"
       echo "skipped: $tool is not installed"
       exit 77
     fi

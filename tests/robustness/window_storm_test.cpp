@@ -1,8 +1,11 @@
 // Storms of minimise, restore, focus and stray keys through the real message loop, a device
 // lost somewhere inside them, and Escape at arbitrary points: while drawing, while minimised,
-// while a failure box is showing. A model of what the user should see is kept beside the loop:
-// frames drawn only while restored, one "Render" box per attempt to draw without a device, the
-// frame count kept across minimise and restore, and the loop ending at Escape and nowhere else.
+// while a failure box is showing. Every turn is checked against what a user can observe, never
+// against a second copy of the framework's logic: events alone never draw or count a frame; an
+// idle turn attempts at most one frame (a present or a box) and counts it; nothing is drawn
+// between a minimise and the next restore; the shown window, and a window restored from a
+// minimise, draws at its next idle turn, and goes on drawing until minimised or failed; once the
+// device is lost nothing is presented again; and the loop ends at Escape and nowhere else.
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -32,40 +35,12 @@ std::ostream& operator<<(std::ostream& out, const StormCase& c) {
   return out << c.name;
 }
 
-// What the program should do, advanced in step with the events the storm pushes.
-struct Expected {
-  bool activated = false;
-  bool minimised = false;
-  bool rendering = false;
-  bool deviceGone = false;
-  std::uint64_t presents = 0;
-  std::size_t boxes = 0;
-  std::int32_t framesSinceCaption = 0;
-
-  void Dispatched(WindowEventKind kind) {
-    if ((kind == WindowEventKind::Shown || kind == WindowEventKind::FocusGained) && !activated) {
-      activated = rendering = true;
-    } else if (kind == WindowEventKind::Minimized && !minimised) {
-      minimised = true;
-      rendering = false;
-    } else if (kind == WindowEventKind::Restored && minimised) {
-      minimised = false;
-      rendering = true;
-    }
-  }
-
-  // One idle turn: a frame, a failed frame with its box, or nothing while not rendering.
-  void Idled(std::uint64_t failFrom) {
-    if (!rendering) return;
-    ++framesSinceCaption;
-    if (!deviceGone) {
-      ++presents;
-      if (failFrom == 0 || presents < failFrom) return;
-      deviceGone = true;
-    }
-    ++boxes;
-    rendering = false;
-  }
+// What a turn of the loop can see of the program.
+struct Snapshot {
+  std::uint64_t presents;
+  std::size_t boxes;
+  std::int32_t frameCount;
+  std::size_t captions;
 };
 
 class WindowStorm : public ::testing::TestWithParam<StormCase> {
@@ -80,24 +55,28 @@ class WindowStorm : public ::testing::TestWithParam<StormCase> {
     world.services.OnMessageBox = [this](const win32::FakeServices::Box&) { BoxShowing(); };
   }
 
-  // The loop found nothing to do: check the program against the model, then push an event or
-  // let the loop idle.
+  // The loop found nothing to do: check what happened since the last time, then push an event
+  // or let the loop idle.
   void QueueEmpty() {
     ASSERT_FALSE(escapePressed_) << "the loop went on after Escape";
     ++turn_;
     if (turn_ % 8 == 0) ++world.services.tick;  // 16 ms every 128 turns keeps captions few
-    CheckAgainstModel();
+    CheckTurn();
     if (ShouldPressEscape()) return PressEscape();
     if (turn_ == 1) {
       Push(WindowEventKind::Shown);
+      idling_ = false;
       return;
     }
-    if (!PushStormEvent(false)) expected_.Idled(GetParam().failFrom);
+    idling_ = !PushStormEvent(false);
   }
 
-  // After a failed frame the loop blocks; the user goes on with the storm.
+  // After a failed frame the loop blocks; the user goes on with the storm. The idle turn that
+  // failed is checked before anything is pushed.
   void Waiting() {
     if (escapePressed_) return;
+    CheckTurn();
+    idling_ = false;
     if (ShouldPressEscape()) return PressEscape();
     PushStormEvent(true);
   }
@@ -115,9 +94,9 @@ class WindowStorm : public ::testing::TestWithParam<StormCase> {
       case Ending::Anywhere:
         return true;
       case Ending::WhileRendering:
-        return expected_.rendering;
+        return drawing_;
       case Ending::WhileMinimised:
-        return expected_.minimised;
+        return minimisedByUser_;
       case Ending::InsideBox:
         return false;
     }
@@ -144,32 +123,90 @@ class WindowStorm : public ::testing::TestWithParam<StormCase> {
     return false;
   }
 
+  // Only what the user did is remembered: shown, minimised, restored after a minimise.
   bool Push(WindowEventKind kind) {
     world.backend->Push(kind);
-    expected_.Dispatched(kind);
+    if (kind == WindowEventKind::Shown) resumeDue_ = true;
+    if (kind == WindowEventKind::Minimized) {
+      minimisedByUser_ = true;
+      resumeDue_ = drawing_ = false;
+    }
+    if (kind == WindowEventKind::Restored && minimisedByUser_) {
+      minimisedByUser_ = false;
+      resumeDue_ = true;
+    }
     return true;
   }
 
-  void CheckAgainstModel() {
-    if (world.backend->Captions().size() != captionsSeen_) {
-      captionsSeen_ = world.backend->Captions().size();
-      ASSERT_TRUE(IsValidCaption(world.backend->Caption())) << world.backend->Caption();
-      expected_.framesSinceCaption = 0;
+  Snapshot Take() const {
+    return {world.runtime.presents, world.services.boxes.size(), FrameCount,
+            world.backend->Captions().size()};
+  }
+
+  void CheckTurn() {
+    const Snapshot now = Take();
+    const Snapshot before = last_;
+    last_ = now;
+    const bool captionChanged = now.captions != before.captions;
+    if (captionChanged) {
+      ASSERT_TRUE(IsValidCaption(world.backend->Caption()));
     }
-    ASSERT_EQ(world.runtime.presents, expected_.presents) << "turn " << turn_;
-    ASSERT_EQ(world.services.boxes.size(), expected_.boxes) << "turn " << turn_;
-    ASSERT_EQ(FrameCount, expected_.framesSinceCaption) << "turn " << turn_;
     ASSERT_TRUE(IsAngleInRange(OrbitAngle)) << OrbitAngle;
+    ASSERT_GE(now.frameCount, 0);
+    if (!idling_) {
+      // Only events were dispatched since the last turn.
+      ASSERT_EQ(now.presents, before.presents) << "an event drew, turn " << turn_;
+      ASSERT_EQ(now.boxes, before.boxes) << "an event showed a box, turn " << turn_;
+      ASSERT_EQ(now.frameCount, before.frameCount) << "an event counted, turn " << turn_;
+      ASSERT_FALSE(captionChanged) << "an event wrote the caption, turn " << turn_;
+      return;
+    }
+    ASSERT_LE(now.presents - before.presents, 1u) << "turn " << turn_;
+    ASSERT_LE(now.boxes - before.boxes, 1u) << "turn " << turn_;
+    const bool boxed = now.boxes != before.boxes;
+    const bool presented = now.presents != before.presents;
+    const bool attempted = presented || boxed;
+    if (attempted) {
+      ASSERT_TRUE(now.frameCount == before.frameCount + 1 ||
+                  (captionChanged && now.frameCount == 0))
+          << "an attempted frame is counted, turn " << turn_;
+    } else {
+      ASSERT_EQ(now.frameCount, before.frameCount) << "turn " << turn_;
+      ASSERT_FALSE(captionChanged) << "turn " << turn_;
+    }
+    if (boxed) {
+      ASSERT_FALSE(captionChanged) << "a failed frame wrote the caption, turn " << turn_;
+    }
+    if (minimisedByUser_) {
+      ASSERT_FALSE(attempted) << "drew while minimised, turn " << turn_;
+    }
+    if (resumeDue_ || drawing_) {
+      ASSERT_TRUE(attempted) << "did not draw, turn " << turn_;
+    }
+    if (deviceLost_) {
+      ASSERT_FALSE(presented) << "presented without a device, turn " << turn_;
+    }
+    if (boxed) {
+      ASSERT_NE(GetParam().failFrom, 0u) << "a box without a failure";
+      ASSERT_GE(now.presents, GetParam().failFrom) << "a box before the failing present";
+    }
+    resumeDue_ = false;
+    drawing_ = attempted && !boxed;
+    deviceLost_ = deviceLost_ || boxed;
   }
 
   SoakWorld world;
-  Expected expected_;
   bool escapePressed_ = false;
 
  private:
   std::minstd_rand random_;
   int turn_ = 0;
-  std::size_t captionsSeen_ = 1;
+  Snapshot last_{0, 0, 0, 1};
+  bool idling_ = false;           // the last turn pushed nothing, so the loop idled after it
+  bool minimisedByUser_ = false;  // a minimise was pushed and no restore since
+  bool resumeDue_ = false;        // shown, or restored after a minimise, and not idled since
+  bool drawing_ = false;          // the last idle turn presented and nothing stopped it since
+  bool deviceLost_ = false;       // a box has been shown
 };
 
 TEST_P(WindowStorm, DrawsOnlyWhileRestoredAndEndsAtEscape) {
@@ -177,11 +214,20 @@ TEST_P(WindowStorm, DrawsOnlyWhileRestoredAndEndsAtEscape) {
 
   EXPECT_TRUE(escapePressed_);
   EXPECT_TRUE(world.backend->Destroyed());
-  EXPECT_EQ(world.runtime.presents, expected_.presents);
-  ASSERT_EQ(world.services.boxes.size(), expected_.boxes);
-  for (std::size_t i = 0; i < world.services.boxes.size(); ++i) {
-    EXPECT_EQ(world.services.boxes[i].caption, "Render");
-    EXPECT_EQ(world.services.boxes[i].text,
+  const auto& boxes = world.services.boxes;
+  if (GetParam().failFrom == 0) {
+    EXPECT_TRUE(boxes.empty());
+  }
+  // The device is lost at the failing present and nothing is presented after it.
+  if (!boxes.empty()) {
+    EXPECT_EQ(world.runtime.presents, GetParam().failFrom);
+  }
+  if (GetParam().ending == Ending::InsideBox) {
+    EXPECT_EQ(boxes.size(), GetParam().escapeInBox);
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].caption, "Render");
+    EXPECT_EQ(boxes[i].text,
               i == 0 ? "The device is lost and cannot be restored at the current time, so "
                        "rendering is not possible."
                      : "An undetermined error occurred inside the Direct3D subsystem.");

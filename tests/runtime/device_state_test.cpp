@@ -174,36 +174,140 @@ TEST_F(DeviceTest, AnyLightIndexWorksWithoutGrowingTheTableToIt) {
   EXPECT_EQ(Self().FindLight(0), nullptr);
 }
 
-TEST_F(DeviceTest, InvalidLightsAreRefusedAndLeaveTheTableAlone) {
-  struct Case {
-    const char* name;
-    D3DLIGHT8 light;
-  };
-  D3DLIGHT8 noType = PointLight(1.0f);
-  noType.Type = static_cast<D3DLIGHTTYPE>(0);
-  D3DLIGHT8 unknownType = PointLight(1.0f);
-  unknownType.Type = static_cast<D3DLIGHTTYPE>(4);
-  D3DLIGHT8 spotNaN = PointLight(__builtin_nanf(""));
-  spotNaN.Type = D3DLIGHT_SPOT;
-  const Case cases[] = {
-      {"type 0", noType},
-      {"type 4", unknownType},
-      {"negative range", PointLight(-1.0f)},
-      {"infinite range", PointLight(__builtin_inff())},
-      {"spot with no-number range", spotNaN},
-  };
-  for (const Case& c : cases) {
+// One field of a valid light changed, and whether the device takes the result.
+struct LightCase {
+  const char* name;
+  D3DLIGHTTYPE type;
+  void (*change)(D3DLIGHT8&);
+  HRESULT expected;
+};
+
+D3DLIGHT8 ValidLight(D3DLIGHTTYPE type) {
+  D3DLIGHT8 light = PointLight(2.0f);
+  light.Type = type;
+  light.Direction = {0.0f, -1.0f, 0.5f};
+  light.Theta = 0.5f;
+  light.Phi = 1.0f;
+  light.Falloff = 1.0f;
+  return light;
+}
+
+constexpr float kNaN = __builtin_nanf("");
+constexpr float kPi = 3.14159274f;  // pi as its nearest float, a little above pi
+
+const LightCase kLightCases[] = {
+    {"point as made", D3DLIGHT_POINT, [](D3DLIGHT8&) {}, S_OK},
+    {"spot as made", D3DLIGHT_SPOT, [](D3DLIGHT8&) {}, S_OK},
+    {"directional as made", D3DLIGHT_DIRECTIONAL, [](D3DLIGHT8&) {}, S_OK},
+    {"type 0", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Type = static_cast<D3DLIGHTTYPE>(0); },
+     D3DERR_INVALIDCALL},
+    {"type 4", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Type = static_cast<D3DLIGHTTYPE>(4); },
+     D3DERR_INVALIDCALL},
+    // Range.
+    {"negative range", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Range = -1.0f; }, D3DERR_INVALIDCALL},
+    {"infinite range", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Range = __builtin_inff(); },
+     D3DERR_INVALIDCALL},
+    {"spot with no-number range", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Range = kNaN; },
+     D3DERR_INVALIDCALL},
+    {"zero range", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Range = 0.0f; }, S_OK},
+    {"directional, negative range", D3DLIGHT_DIRECTIONAL, [](D3DLIGHT8& l) { l.Range = -1.0f; },
+     S_OK},
+    // Attenuation.
+    {"negative attenuation 0", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Attenuation0 = -0.5f; },
+     D3DERR_INVALIDCALL},
+    {"negative attenuation 1", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Attenuation1 = -1.0f; },
+     D3DERR_INVALIDCALL},
+    {"negative attenuation 2", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Attenuation2 = -1e-6f; },
+     D3DERR_INVALIDCALL},
+    {"no-number attenuation", D3DLIGHT_POINT, [](D3DLIGHT8& l) { l.Attenuation1 = kNaN; },
+     D3DERR_INVALIDCALL},
+    {"all attenuation zero", D3DLIGHT_POINT,
+     [](D3DLIGHT8& l) { l.Attenuation0 = l.Attenuation1 = l.Attenuation2 = 0.0f; }, S_OK},
+    {"directional, negative attenuation", D3DLIGHT_DIRECTIONAL,
+     [](D3DLIGHT8& l) { l.Attenuation0 = -1.0f; }, S_OK},
+    // Direction.
+    {"directional, zero direction", D3DLIGHT_DIRECTIONAL,
+     [](D3DLIGHT8& l) {
+       l.Direction = {0, 0, 0};
+     },
+     D3DERR_INVALIDCALL},
+    {"directional, negative zero direction", D3DLIGHT_DIRECTIONAL,
+     [](D3DLIGHT8& l) {
+       l.Direction = {-0.0f, 0, -0.0f};
+     },
+     D3DERR_INVALIDCALL},
+    {"spot, zero direction", D3DLIGHT_SPOT,
+     [](D3DLIGHT8& l) {
+       l.Direction = {0, 0, 0};
+     },
+     D3DERR_INVALIDCALL},
+    {"directional, tiny direction", D3DLIGHT_DIRECTIONAL,
+     [](D3DLIGHT8& l) {
+       l.Direction = {0, 1e-30f, 0};
+     },
+     S_OK},
+    {"point, zero direction", D3DLIGHT_POINT,
+     [](D3DLIGHT8& l) {
+       l.Direction = {0, 0, 0};
+     },
+     S_OK},
+    // Cone angles.
+    {"theta greater than phi", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Theta = 1.5f; },
+     D3DERR_INVALIDCALL},
+    {"negative theta", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Theta = -0.1f; }, D3DERR_INVALIDCALL},
+    {"phi beyond pi", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Phi = 3.2f; }, D3DERR_INVALIDCALL},
+    {"no-number phi", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Phi = kNaN; }, D3DERR_INVALIDCALL},
+    {"theta equal to phi", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Theta = l.Phi; }, S_OK},
+    {"both angles zero", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Theta = l.Phi = 0.0f; }, S_OK},
+    {"phi of pi", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Phi = kPi; }, S_OK},
+    {"point, theta greater than phi", D3DLIGHT_POINT,
+     [](D3DLIGHT8& l) {
+       l.Theta = 4.0f;
+       l.Phi = 5.0f;
+     },
+     S_OK},
+    {"negative falloff", D3DLIGHT_SPOT, [](D3DLIGHT8& l) { l.Falloff = -2.0f; }, S_OK},
+};
+
+TEST_F(DeviceTest, LightsAreCheckedByTheFieldsTheirKindUses) {
+  for (const LightCase& c : kLightCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(device->SetLight(2, &c.light), D3DERR_INVALIDCALL);
-    EXPECT_EQ(Self().FindLight(2), nullptr);
+    D3DLIGHT8 light = ValidLight(c.type);
+    c.change(light);
+    const DWORD index = 2;
+    ASSERT_EQ(device->SetLight(index, &light), c.expected);
+    if (c.expected == S_OK) {
+      ASSERT_NE(Self().FindLight(index), nullptr);
+      EXPECT_TRUE(SameBytes(Self().FindLight(index)->light, light));
+    } else {
+      EXPECT_EQ(Self().FindLight(index), nullptr) << "a refused light leaves the table alone";
+    }
+    // A refusal also leaves a light already set at the index as it was.
+    const D3DLIGHT8 earlier = PointLight(1.0f);
+    ASSERT_EQ(device->SetLight(7, &earlier), S_OK);
+    EXPECT_EQ(device->SetLight(7, &light), c.expected);
+    EXPECT_TRUE(SameBytes(Self().FindLight(7)->light, c.expected == S_OK ? light : earlier));
+    device->Release();
+    device = nullptr;
+    ASSERT_EQ(CreateProgramDevice(root, &window, &parameters, &device), S_OK);
   }
   EXPECT_EQ(device->SetLight(2, nullptr), D3DERR_INVALIDCALL);
+}
 
-  D3DLIGHT8 directional{};
-  directional.Type = D3DLIGHT_DIRECTIONAL;
-  directional.Direction = {0, 0, 1};
-  directional.Range = -1.0f;  // directional lights have no range to check
-  EXPECT_EQ(device->SetLight(2, &directional), S_OK);
+// Lights reach the pipeline in the order their indices first appeared, whatever the indices
+// and however often they are set again or toggled: their sum, in that order, makes the pixel.
+TEST_F(DeviceTest, LightsReachThePipelineInFirstSeenOrder) {
+  const D3DLIGHT8 light = PointLight(2.0f);
+  const DWORD order[] = {9, 0xFFFFFFFFu, 3, 100000, 0};
+  for (DWORD index : order) ASSERT_EQ(device->SetLight(index, &light), S_OK);
+  ASSERT_EQ(device->LightEnable(3, TRUE), S_OK);
+  ASSERT_EQ(device->SetLight(9, &light), S_OK);
+  ASSERT_EQ(device->LightEnable(12, TRUE), S_OK);  // new: goes last
+  const swd3d::LightSlot* first = Self().FindLight(9);
+  const DWORD expected[] = {9, 0xFFFFFFFFu, 3, 100000, 0, 12};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(Self().FindLight(expected[i]), first + i) << expected[i];
+  }
 }
 
 }  // namespace

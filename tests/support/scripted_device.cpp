@@ -94,7 +94,11 @@ class VertexBuffer final : public Counted<IDirect3DVertexBuffer8> {
 
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
     const HRESULT result = R().Enter("Lock" + Args({offset, size, flags}), "Lock");
-    if (FAILED(result)) return result;
+    if (FAILED(result)) {
+      R().failedLockMemory.assign(size, 0xCD);
+      if (data) *data = R().failedLockMemory.data();
+      return result;
+    }
     if (!data || offset > data_.size()) return D3DERR_INVALIDCALL;
     *data = data_.data() + offset;
     return S_OK;

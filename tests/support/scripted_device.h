@@ -41,6 +41,9 @@ class Runtime {
   D3DPRESENT_PARAMETERS presentParameters{};
   HWND focusWindow = nullptr;
   std::vector<BYTE> vertexData;  // contents of the last vertex buffer, updated at Unlock
+  // A failed Lock still hands out this memory, filled with 0xCD, so that a caller writing
+  // through the pointer of a failed Lock shows.
+  std::vector<BYTE> failedLockMemory;
 
   // References: objects made, objects freed, and releases of an object already at zero.
   int created = 0;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/vcl/backend.h"
+#include "platform/vcl/client_colour.h"
 #include "platform/vcl/sdl_window.h"
+#include "platform/vcl/window_size_limit.h"
 
 namespace {
 
@@ -54,6 +56,19 @@ TEST_F(OffscreenBackend, CreatesHiddenResizableWindowOfTheClientSize) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "frmD3D");
 }
 
+TEST_F(OffscreenBackend, BoundsTheWindowSize) {
+  SDL_Window* window = Created(400, 400);
+  ASSERT_NE(window, nullptr);
+  int width = 0, height = 0;
+  SDL_GetWindowMaximumSize(window, &width, &height);
+  EXPECT_EQ(width, vcl::kMaxWindowSide);
+  EXPECT_EQ(height, vcl::kMaxWindowSide);
+  SDL_SetWindowSize(window, 32767, 32767);
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(width, vcl::kMaxWindowSide);
+  EXPECT_EQ(height, vcl::kMaxWindowSide);
+}
+
 TEST_F(OffscreenBackend, CaptionReachesTheWindow) {
   SDL_Window* window = Created(64, 48);
   ASSERT_NE(window, nullptr);
@@ -70,6 +85,20 @@ TEST_F(OffscreenBackend, ShowingDeliversShownOnce) {
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), WindowEventKind::Shown), 1);
   EXPECT_FALSE(SDL_GetWindowFlags(static_cast<SDL_Window*>(backend_->Handle()->SystemWindow())) &
                SDL_WINDOW_HIDDEN);
+}
+
+TEST_F(OffscreenBackend, ShownWindowShowsItsColour) {
+  SDL_Window* window = Created(8, 6);
+  ASSERT_NE(window, nullptr);
+  backend_->ShowMainWindow();
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_NE(surface, nullptr);
+  Uint32 raw = 0;
+  std::memcpy(&raw, static_cast<const unsigned char*>(surface->pixels) + 5 * surface->pitch + 7 * 4,
+              4);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(raw, surface->format, &r, &g, &b);
+  EXPECT_EQ((std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b, vcl::clBtnFace);
 }
 
 TEST_F(OffscreenBackend, DestroyLeavesNoHandle) {
@@ -187,14 +216,58 @@ TEST_F(OffscreenPresentation, TextureShowsAndStretchesFrames) {
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
-TEST_F(OffscreenPresentation, FastestPathSettlesOnOneThatWorks) {
+// The surface works on every driver with a framebuffer, so no renderer is ever made.
+TEST_F(OffscreenPresentation, PreferredPathKeepsTheSurface) {
   SDL_Window* window = Created(16, 16);
   ASSERT_NE(window, nullptr);
   vcl::SdlWindow target(window);
+  EXPECT_EQ(target.ActivePath(), vcl::PresentPath::Surface);
   std::vector<std::uint32_t> frame(16 * 16, 0x336699);
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(target.PresentPixels(frame.data(), 16, 16)) << i;
-  EXPECT_NE(target.ChosenPath(), vcl::PresentPath::Fastest);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(target.PresentPixels(frame.data(), 16, 16)) << i;
+  EXPECT_EQ(target.ActivePath(), vcl::PresentPath::Surface);
+  EXPECT_EQ(SDL_GetRenderer(window), nullptr);
+  EXPECT_EQ(SurfacePixel(window, 15, 15), 0x336699u);
   EXPECT_EQ(target.SystemWindow(), window);
+}
+
+// A window server without a window manager reports any size the X protocol allows. Such a size
+// must reach neither the device nor SDL's surface allocation (rows x pitch overflows an int).
+TEST_F(OffscreenPresentation, OversizedWindowShowsNothingAndRecovers) {
+  SDL_Window* window = Created(4, 4);
+  ASSERT_NE(window, nullptr);
+  for (const vcl::PresentPath path : {vcl::PresentPath::Surface, vcl::PresentPath::Preferred}) {
+    vcl::SdlWindow target(window, path);
+    ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+    SDL_SetWindowMaximumSize(window, 32767, 32767);  // as if the bound were not kept
+    SDL_SetWindowSize(window, 32767, 32767);
+    int width = 0, height = 0;
+    target.GetClientSize(&width, &height);
+    EXPECT_EQ(width, vcl::kMaxWindowSide);
+    EXPECT_EQ(height, vcl::kMaxWindowSide);
+    EXPECT_TRUE(target.PresentPixels(kQuad, 2, 2)) << "the frame is dropped, not failed";
+    EXPECT_EQ(target.ActivePath(), vcl::PresentPath::Surface);
+    SDL_SetWindowSize(window, 4, 4);
+    ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+    ExpectQuadStretched(window, 2);
+  }
+}
+
+// The window's own colour until a frame arrives; the last frame again after an exposure; the
+// colour again where the window's size has changed since (its surface is new and empty).
+TEST_F(OffscreenPresentation, RepaintShowsTheColourUntilAFrameThenTheFrame) {
+  SDL_Window* window = Created(4, 4);
+  ASSERT_NE(window, nullptr);
+  vcl::SdlWindow target(window);
+  target.Repaint();
+  EXPECT_EQ(SurfacePixel(window, 0, 0), vcl::clBtnFace);
+  EXPECT_EQ(SurfacePixel(window, 3, 3), vcl::clBtnFace);
+  ASSERT_TRUE(target.PresentPixels(kQuad, 2, 2));
+  target.Repaint();
+  ExpectQuadStretched(window, 2);
+  SDL_SetWindowSize(window, 6, 6);
+  target.Repaint();
+  EXPECT_EQ(SDL_GetWindowSurface(window)->w, 6);
+  EXPECT_EQ(SurfacePixel(window, 5, 5), vcl::clBtnFace);
 }
 
 TEST_F(OffscreenPresentation, RefusesAnEmptyFrame) {

@@ -5,15 +5,12 @@
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/matrix_math.h"
+#include "platform/d3d8/pipeline/target_limits.h"
 
 namespace swd3d {
 
 constexpr int kSubpixelBits = 8;
 constexpr std::int32_t kSubpixelScale = 1 << kSubpixelBits;
-
-// Targets larger than this are not drawn into: with the guard band below every snapped
-// coordinate then stays under 2^15 pixels, so edge functions fit 64-bit integers with room.
-constexpr int kMaxTargetSize = 8192;
 
 // Triangles are clipped in x and y only where they leave this many pixels around the target's
 // centre; anything inside is left to the rasterizer's bounding box.
