@@ -1,7 +1,8 @@
 // The row shaders of every instruction set this processor runs, and the reference rasterizer,
 // turn interpolated channels into bytes by one rule: clamped to [0, 255] with NaN to 0, then
-// rounded half up. A hand-made triangle covers the whole target with planes whose channels
-// are NaN, infinite, far below zero, far above 255 and exactly halfway between two levels.
+// rounded to the nearest level, ties to even. A hand-made triangle covers the whole target
+// with planes whose channels are NaN, infinite, far below zero, far above 255 and exactly
+// halfway between two levels.
 #include "platform/d3d8/pipeline/row_shaders.h"
 
 #include <gtest/gtest.h>
@@ -65,13 +66,16 @@ TEST(RowShaderChannels, FollowOneRuleOnEveryInstructionSetAndInTheReference) {
     std::uint32_t (*expected)(int i, int shift);
   };
   const Case cases[] = {
-      // Red runs from -300 by 100 a column; green is NaN; blue sits halfway between levels.
+      // Red runs from -300 by 100 a column; green is NaN; blue sits halfway between two
+      // levels in every column, from 126.5 up by one.
       {"clamped, NaN and halfway",
-       CoveringTriangle({1, 0, 0}, {-300, 100, 0}, {nan, 0, 0}, {127.5, 0, 0}),
+       CoveringTriangle({1, 0, 0}, {-300, 100, 0}, {nan, 0, 0}, {126.5, 1, 0}),
        [](int i, int shift) -> std::uint32_t {
          const int red = -300 + 100 * i;
          if (shift == 16) return red < 0 ? 0 : (red > 255 ? 255 : static_cast<std::uint32_t>(red));
-         return shift == 8 ? 0 : 128;
+         if (shift == 8) return 0;
+         const int below = 126 + i;  // the even one of the two levels wins
+         return static_cast<std::uint32_t>(below % 2 == 0 ? below : below + 1);
        }},
       // 1/w of zero: positive channels become infinite (255), zero ones NaN (0), negative ones
       // minus infinity (0).

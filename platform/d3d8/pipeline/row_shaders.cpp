@@ -293,11 +293,8 @@ struct RowRule {
 };
 
 // A channel from its scaled value, as ChannelFromScaled: clamped to [0, 255] (NaN to 0), then
-// rounded by truncating the value plus one half. The sum lies in [0.5, 255.5], so its floor
-// plus 2^23 is exact and holds the channel in the low bits of the float: the three channels
-// are then shifted into place with no conversion that could overflow.
-constexpr float kChannelInLowBits = 8388608.0f;  // 2^23
-
+// rounded to the nearest level by adding 2^23, which leaves the channel in the low bits of the
+// float: the three channels are then shifted into place with no conversion at all.
 // max(x, 0), NaN going to 0. The x86 instruction sets' max returns its second operand where
 // the first is NaN, which is this rule in one step; elsewhere a comparison picks.
 HWY_INLINE VF ZeroUnlessPositive(VF x) {
@@ -311,8 +308,7 @@ HWY_INLINE VF ZeroUnlessPositive(VF x) {
 HWY_INLINE VI ChannelInLowBits(VF scaled) {
   const DF df;
   const VF kept = hn::Min(ZeroUnlessPositive(scaled), hn::Set(df, 255.0f));
-  const VF rounded = hn::Floor(hn::Add(kept, hn::Set(df, 0.5f)));
-  return hn::BitCast(DI(), hn::Add(rounded, hn::Set(df, kChannelInLowBits)));
+  return hn::BitCast(DI(), hn::Add(kept, hn::Set(df, kRoundingOffset)));
 }
 
 // Perspective-correct colours as 0x00RRGGBB: the channel planes divided by the 1/w plane.
