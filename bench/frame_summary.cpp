@@ -1,10 +1,16 @@
 #include "bench/frame_summary.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "bench/frame_bench_names.h"
 
 namespace perf {
+
+// Colour codes only on a terminal, so that output sent to a file or a pipe stays plain text.
+FrameSummary::FrameSummary()
+    : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_ColorTabular : OO_Tabular) {}
 
 // With repetitions the median stands; without, the one run. For either, accumulated time over
 // iterations is the time per iteration the console shows.

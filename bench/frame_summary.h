@@ -13,6 +13,7 @@ namespace perf {
 
 class FrameSummary final : public benchmark::ConsoleReporter {
  public:
+  FrameSummary();
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Prints what the runs allow; a figure whose benchmarks were filtered out is left out. With

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/sdl_presenters.h"
@@ -79,13 +80,31 @@ double MeasureRate(const char* name, MakePresenter make, double seconds) {
   return frames / spent.count();
 }
 
+constexpr const char* kUsage =
+    "usage: present_probe [SECONDS]\n"
+    "Presents a 400 x 400 frame as fast as the display takes it, through the window surface and\n"
+    "then a streaming texture, SECONDS each (default 3), and prints each rate. Needs a display.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  if (seconds <= 0.0) {
-    std::fprintf(stderr, "usage: present_probe [seconds > 0]\n");
+  double seconds = 3.0;
+  if (argc > 2) {
+    std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (argc == 2) {
+    const std::string word = argv[1];
+    if (word == "--help" || word == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    char* end = nullptr;
+    seconds = std::strtod(argv[1], &end);
+    if (end == argv[1] || *end != '\0' || !(seconds > 0.0)) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any are missing.
+# Installs the Debian packages that are missing: with --run only what building and starting the
+# program needs, otherwise also everything the tests and benchmarks use.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
-  # the headless renderer's screenshots
-  libpng-dev
+usage() {
+  cat <<USAGE
+usage: scripts/setup.sh [--run]
+Installs the missing Debian packages for building and testing (with --run: only for building
+and starting the program). Uses sudo unless run as root.
+LITROOM_APT_UNSAFE_IO=1 lets dpkg skip syncing each unpacked file to disk: much faster on a
+busy disk, meant for throwaway systems (containers, chroots), since a crash during the install
+can then leave files of the new packages empty.
+USAGE
+}
+
+# The compiler, the build tools and the libraries the programs and the runtime build on: the
+# window (SDL2), the renderer's screenshots (libpng), the runtime's vector layer (Highway).
+run_packages=(
+  g++ cmake ninja-build pkg-config
+  libsdl2-dev libpng-dev libhwy-dev
+)
+test_packages=(
+  # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file)
+  dpkg-dev file
+  libgtest-dev libgmock-dev libbenchmark-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # end-to-end tests in a real X server
   xvfb xfonts-base xdotool x11-utils imagemagick twm gocr
 )
+
+packages=("${run_packages[@]}")
+(($# <= 1)) || { usage >&2; exit 2; }
+case "${1:-}" in
+  "") packages+=("${test_packages[@]}") ;;
+  --run) ;;
+  -h | --help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,6 +47,10 @@ done
 if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "setup.sh: installing ${missing[*]}"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  options=(-y -q --no-install-recommends -o DPkg::Lock::Timeout=600)
+  [ "${LITROOM_APT_UNSAFE_IO:-0}" = 1 ] && options+=(-o Dpkg::Options::=--force-unsafe-io)
+  # Through env, since sudo drops the caller's environment.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install "${options[@]}" "${missing[@]}"
 fi

@@ -27,8 +27,6 @@ if ((${#missing[@]})); then
     -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$root/build-arm64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-  -DLITROOM_BUILD_BENCH=OFF
-cmake --build "$root/build-arm64"
+# The ci-cross-arm64 preset: the toolchain file, build-arm64/, warnings as errors.
+(cd "$root" && cmake --preset ci-cross-arm64 && cmake --build --preset ci-cross-arm64)
 ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable

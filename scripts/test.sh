@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the unit suites, the end-to-end runs in a real X server,
-# the unit suites again under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzzing run of the runtime.
+# Installs everything, builds and runs every test: the unit suites and the end-to-end runs in a
+# real X server (the installed package among them), the unit suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the runtime.
+# Warnings are errors in every build here (the ci-* presets).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+usage() {
+  cat <<USAGE
+usage: scripts/test.sh
+Installs the missing Debian packages (build, tests, sanitizers, Xvfb tools), then builds and
+runs every test suite: build/ (unit, end-to-end, package), build-asan/ (ASan/UBSan),
+build-fuzz/ (a bounded libFuzzer run). Takes no options.
+USAGE
+}
+
+(($# <= 1)) || { usage >&2; exit 2; }
+case "${1:-}" in
+  "") ;;
+  -h | --help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
+
 jobs="$(nproc)"
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh"
+# --- Release build: unit suites, end-to-end runs under Xvfb, the Debian package --------------
+"$root/scripts/build.sh" ci-release
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE fuzz
 "$root/scripts/test-arm64.sh"
 
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLITROOM_SANITIZE=ON -DLITROOM_BUILD_BENCH=OFF
-cmake --build "$root/build-asan"
+# --- AddressSanitizer and UndefinedBehaviorSanitizer ---------------------------------------
+"$root/scripts/build.sh" ci-sanitizers
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "e2e|fuzz"
 # The real program in a real X server, checked for leaks on its way out.
 ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e\.leak$'
 
-# A bounded fuzzing run of the runtime (clang's libFuzzer, with its sanitizers), from the
-# committed seed corpus.
-cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DLITROOM_FUZZ=ON -DLITROOM_BUILD_BENCH=OFF
-cmake --build "$root/build-fuzz" --target runtime_fuzzer
+# --- Fuzzing: a bounded run of the runtime (clang's libFuzzer, with its sanitizers) ----------
+# from the committed seed corpus.
+"$root/scripts/build.sh" ci-fuzzing runtime_fuzzer
 ctest --test-dir "$root/build-fuzz" --output-on-failure -L fuzz

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built with CPack from a finished build tree, unpacked
+# with dpkg-deb into a scratch directory, and its programs run from there with another current
+# directory: the headless renderer without a display, the program in a private X server until
+# its caption shows a rate.
+# Usage: package_e2e.sh BUILD_DIR
+set -u
+HERE=$(dirname "$(readlink -f "$0")")
+BUILD=$(readlink -f "${1:?build directory}")
+# shellcheck source=x_session.sh
+source "$HERE/x_session.sh"
+# shellcheck source=window_checks.sh
+source "$HERE/window_checks.sh"
+
+MIN_RATE=5
+
+build_package() {
+  cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$E2E_WORK/package" \
+    >"$E2E_WORK/cpack.log" 2>&1 || fail "cpack failed: $(cat "$E2E_WORK/cpack.log")"
+  local debs=("$E2E_WORK"/package/*.deb)
+  [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single package: ${debs[*]}"
+  DEB=${debs[0]}
+  step "built $(basename "$DEB")"
+}
+
+field() { dpkg-deb --field "$DEB" "$1"; }
+
+expect_control_fields() {
+  local version
+  version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
+  [[ $(field Package) == litroom ]] || fail "package name \"$(field Package)\""
+  [[ -n $version && $(field Version) == "$version" ]] ||
+    fail "package version \"$(field Version)\", the project's is \"$version\""
+  [[ -n $(field Maintainer) ]] || fail "no maintainer"
+  local depends needed
+  depends=$(field Depends)
+  needed=(libsdl2-2.0-0 libpng16-16)
+  for package in "${needed[@]}"; do
+    [[ $depends == *"$package"* ]] || fail "Depends \"$depends\" lacks $package"
+  done
+  step "litroom $version, depends on $depends"
+}
+
+# The files a user's system gets, at the places the programs and the desktop look for them.
+expect_files() {
+  local file
+  for file in usr/bin/Project1 usr/bin/render_frames usr/lib/litroom/libd3d8.so \
+    usr/share/applications/litroom.desktop usr/share/icons/hicolor/scalable/apps/litroom.svg; do
+    [[ -f $UNPACKED/$file ]] || fail "the package has no $file"
+  done
+  local entry=$UNPACKED/usr/share/applications/litroom.desktop
+  grep -qx 'Exec=Project1' "$entry" || fail "the desktop entry does not start Project1"
+  grep -qx 'Icon=litroom' "$entry" || fail "the desktop entry names another icon"
+  step "programs, runtime, desktop entry and icon in place"
+}
+
+# Without a display, and with the package's own runtime: nothing of the build tree is reachable
+# from where it runs.
+check_render_frames() {
+  local renderer=$UNPACKED/usr/bin/render_frames
+  (cd "$ELSEWHERE" && env -u DISPLAY -u WAYLAND_DISPLAY "$renderer" \
+    --frames 10 --screenshot "$E2E_WORK/frame.png" >"$E2E_WORK/render.out" 2>&1) ||
+    fail "render_frames failed: $(cat "$E2E_WORK/render.out")"
+  # The PNG signature, then the IHDR chunk: width and height as four big-endian bytes each.
+  [[ $(od -An -tx1 -N24 "$E2E_WORK/frame.png" | tr -d ' \n') == \
+    89504e470d0a1a0a0000000d494844520000019000000190 ]] ||
+    fail "render_frames wrote no 400 x 400 PNG"
+  step "render_frames from the package: $(tail -n 1 "$E2E_WORK/render.out")"
+  # The runtime it used is the package's: without that file it has none.
+  mv "$UNPACKED/usr/lib/litroom/libd3d8.so" "$E2E_WORK/libd3d8.so.aside"
+  (cd "$ELSEWHERE" && "$renderer" --frames 1 >"$E2E_WORK/render.out" 2>&1) &&
+    fail "render_frames ran without the package's runtime"
+  grep -qF "$UNPACKED/usr/bin/../lib/litroom/libd3d8.so: No such file" "$E2E_WORK/render.out" ||
+    fail "render_frames did not name the package's runtime: $(cat "$E2E_WORK/render.out")"
+  mv "$E2E_WORK/libd3d8.so.aside" "$UNPACKED/usr/lib/litroom/libd3d8.so"
+  step "without usr/lib/litroom/libd3d8.so it reports the file missing"
+}
+
+check_program() {
+  start_x_server
+  start_app "$ELSEWHERE" "$UNPACKED/usr/bin/Project1"
+  local window
+  window=$(find_app_window)
+  wait_until 10 caption_rate_above "$window" "$MIN_RATE" ||
+    fail "caption \"$(window_name "$window")\" is no rate above $MIN_RATE"
+  step "the packaged program's caption: \"$(window_name "$window")\""
+  press_escape "$window"
+  await_app_exit 5
+  [[ $APP_STATUS == 0 ]] || fail "the program ended with status $APP_STATUS"
+  [[ ! -s $E2E_WORK/app.err ]] || fail "the program wrote: $(cat "$E2E_WORK/app.err")"
+}
+
+require_tools cpack dpkg-deb Xvfb xdotool xwininfo setsid
+UNPACKED=$E2E_WORK/unpacked
+ELSEWHERE=$E2E_WORK/elsewhere
+mkdir -p "$UNPACKED" "$ELSEWHERE"
+build_package
+expect_control_fields
+dpkg-deb -x "$DEB" "$UNPACKED" || fail "dpkg-deb -x failed"
+expect_files
+check_render_frames
+check_program
+echo "PASS: package"
