@@ -30,6 +30,7 @@ jobs="$(nproc)"
 # --- Release build: unit suites, end-to-end runs under Xvfb, the Debian package --------------
 "$root/scripts/build.sh" ci-release
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE fuzz
+"$root/scripts/test-arm64.sh"
 
 # --- AddressSanitizer and UndefinedBehaviorSanitizer ---------------------------------------
 "$root/scripts/build.sh" ci-sanitizers

@@ -4,6 +4,7 @@
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/draw_range.h"
 #include "platform/d3d8/fvf.h"
+#include "platform/d3d8/pipeline/primitive_assembly.h"
 
 namespace swd3d {
 namespace {
@@ -66,7 +67,7 @@ HRESULT Device::CheckDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiv
   const UINT vertexSize = FvfVertexSize(vertexShader_);
   if (streamStride_ < vertexSize) return D3DERR_INVALIDCALL;
   if (primitiveCount == 0) return S_OK;
-  const std::uint64_t vertices = VerticesRead(type, primitiveCount);
+  const std::uint64_t vertices = VerticesForTriangles(type, primitiveCount);
   if (!IsVertexRangeInside(startVertex, vertices, streamStride_, vertexSize, stream_->Length())) {
     return D3DERR_INVALIDCALL;
   }

@@ -6,11 +6,6 @@ bool IsDrawnPrimitiveType(D3DPRIMITIVETYPE type) {
   return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
 }
 
-std::uint64_t VerticesRead(D3DPRIMITIVETYPE type, UINT count) {
-  if (type == D3DPT_TRIANGLELIST) return 3 * static_cast<std::uint64_t>(count);
-  return static_cast<std::uint64_t>(count) + 2;
-}
-
 bool IsVertexRangeInside(UINT start, std::uint64_t vertexCount, UINT stride, UINT vertexSize,
                          UINT length) {
   if (vertexSize > length) return false;

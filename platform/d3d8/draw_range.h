@@ -1,4 +1,5 @@
-// Which vertices a draw reads, and whether they all lie inside the bound buffer.
+// Which draws the device makes, and whether the vertices one reads (VerticesForTriangles in
+// the pipeline's primitive assembly) all lie inside the bound buffer.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,6 @@ namespace swd3d {
 
 // Whether the device draws this primitive type (triangle lists, strips and fans).
 bool IsDrawnPrimitiveType(D3DPRIMITIVETYPE type);
-
-// Vertices read by `count` primitives of a drawn type: 3 per triangle in a list, count + 2 in a
-// strip or fan. 64-bit, so no count overflows.
-std::uint64_t VerticesRead(D3DPRIMITIVETYPE type, UINT count);
 
 // Whether `vertexCount` (> 0) vertices from `start`, `stride` bytes apart and `vertexSize`
 // (> 0) bytes each, lie inside `length` bytes. Free of overflow for every input.

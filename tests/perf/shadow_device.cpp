@@ -25,7 +25,8 @@ swd3d::RenderTarget ShadowTarget::Target() {
   return {color_.data(), depth_.data(), width_, height_};
 }
 
-ShadowDevice::ShadowDevice(swd3d::Device& real, const swd3d::VertexStream& stream)
+ShadowDevice::ShadowDevice(swd3d::Device& real, const swd3d::VertexStream& stream,
+                           swd3d::VectorTarget target)
     : ForwardingDevice(real),
       real_(real),
       stream_(stream),
@@ -33,6 +34,7 @@ ShadowDevice::ShadowDevice(swd3d::Device& real, const swd3d::VertexStream& strea
       blocks_(real.BackBufferWidth(), real.BackBufferHeight()),
       reference_(real.BackBufferWidth(), real.BackBufferHeight()) {
   blockPipeline_.SetRasterMode(swd3d::RasterMode::kBlocks);
+  blockPipeline_.SetVectorTarget(target);
   referencePipeline_.SetRasterMode(swd3d::RasterMode::kReference);
 }
 

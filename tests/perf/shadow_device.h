@@ -1,8 +1,9 @@
 // Stands between the program and the real device, passes every call on, and draws each of the
 // program's draws a second and third time into targets of its own: through a pipeline with the
-// block rasterizer and through one with the reference rasterizer, from the state the real
-// device holds at that draw. The block copy must match the real device's picture exactly; then
-// the two copies compare the rasterizers on the program's own scene.
+// block rasterizer (on a chosen instruction set) and through one with the reference
+// rasterizer, from the state the real device holds at that draw. The block copy must match the
+// real device's picture exactly; then the two copies compare the rasterizers on the program's
+// own scene.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ class ShadowTarget {
   std::uint32_t ColorAt(int x, int y) const { return color_[Index(x, y)]; }
   std::uint16_t DepthAt(int x, int y) const { return depth_[Index(x, y)]; }
   const std::vector<std::uint32_t>& Colors() const { return color_; }
+  const std::vector<std::uint16_t>& Depths() const { return depth_; }
 
  private:
   std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
@@ -36,8 +38,10 @@ class ShadowTarget {
 
 class ShadowDevice final : public ForwardingDevice {
  public:
-  // `stream` is what the program bound at set-up, before any stand-in was in place.
-  ShadowDevice(swd3d::Device& real, const swd3d::VertexStream& stream);
+  // `stream` is what the program bound at set-up, before any stand-in was in place; the block
+  // copy runs on instruction set `target`.
+  ShadowDevice(swd3d::Device& real, const swd3d::VertexStream& stream,
+               swd3d::VectorTarget target = swd3d::BestVectorTarget());
 
   HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                 DWORD stencil) override;

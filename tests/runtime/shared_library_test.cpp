@@ -38,6 +38,8 @@ std::vector<std::string> DefinedDynamicSymbols(const char* path) {
       Elf64_Sym symbol;
       std::memcpy(&symbol, bytes.data() + symbols.sh_offset + k * sizeof symbol, sizeof symbol);
       if (symbol.st_shndx == SHN_UNDEF) continue;  // also skips the null entry
+      // Local symbols bind nothing; some linkers (arm64's) list sections' own among them.
+      if (ELF64_ST_BIND(symbol.st_info) == STB_LOCAL) continue;
       names.emplace_back(bytes.data() + strings.sh_offset + symbol.st_name);
     }
   }

@@ -140,9 +140,9 @@ void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) co
     if (command.clearColor) FillRows(target_.color, target_.width, part, command.colorValue);
     if (command.clearDepth) FillRows(target_.depth, target_.width, part, command.depthValue);
   } else if (command.mode == RasterMode::kReference) {
-    RasterizeReference(command.setup, command.depth, target_, rows);
+    RasterizeReferenceInRows(command.setup, command.depth, target_, rows);
   } else {
-    RasterizeBlocks(command.setup, command.depth, target_, rows);
+    RasterizeBlocksInRows(command.setup, command.depth, target_, rows);
   }
 }
 

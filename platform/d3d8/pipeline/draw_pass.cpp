@@ -14,10 +14,10 @@ DepthRule MakeDepthRule(const RenderSettings& settings, bool hasDepthBuffer) {
 }  // namespace
 
 DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
-                   std::size_t vertexCount, const RenderTarget& target, RasterMode mode,
+                   std::size_t vertexCount, const RenderTarget& target, const DrawPath& path,
                    TriangleSink* sink, PipelineScratch& scratch)
     : target_(target),
-      mode_(mode),
+      path_(path),
       sink_(sink),
       scratch_(scratch),
       startVertex_(startVertex),
@@ -27,14 +27,14 @@ DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT star
       reader_(stream.data, stream.stride, stream.fvf),
       transforms_(PrepareTransforms(state)),
       lighting_(),
-      colorer_(reader_, transforms_, settings_, lighting_) {
+      colorer_(path.vertex, reader_, transforms_, settings_, lighting_) {
   if (settings_.lighting)
     PrepareLights(state, transforms_.view, scratch_.lights);
   else
     scratch_.lights.clear();
   lighting_ = MakeLightingSetup(state, settings_, reader_.HasDiffuse(), scratch_.lights);
   scratch_.PrepareFor(vertexCount);
-  TransformVertices(reader_, startVertex, vertexCount, transforms_, viewport_,
+  TransformVertices(path.vertex, reader_, startVertex, vertexCount, transforms_, viewport_,
                     scratch_.vertices.data());
 }
 
@@ -119,11 +119,11 @@ void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedA
   if (!SetupTriangle(vertices, signedArea2, flatColor, target_.width, target_.height, setup))
     return;
   if (sink_ != nullptr) {
-    sink_->Add(setup, depthRule_, mode_);
-  } else if (mode_ == RasterMode::kReference) {
-    RasterizeReference(setup, depthRule_, target_, WholeTarget(target_));
+    sink_->Add(setup, depthRule_, path_.mode);
+  } else if (path_.mode == RasterMode::kReference) {
+    RasterizeReference(setup, depthRule_, target_);
   } else {
-    RasterizeBlocks(setup, depthRule_, target_, WholeTarget(target_));
+    RasterizeBlocks(setup, depthRule_, target_, path_.rows);
   }
 }
 

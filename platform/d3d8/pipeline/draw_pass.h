@@ -13,19 +13,28 @@
 #include "platform/d3d8/pipeline/pixel_ops.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
 #include "platform/d3d8/pipeline/render_settings.h"
+#include "platform/d3d8/pipeline/row_shaders.h"
 #include "platform/d3d8/pipeline/scratch.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
+#include "platform/d3d8/pipeline/vertex_lanes.h"
 #include "platform/d3d8/pipeline/vertex_stage.h"
 #include "platform/d3d8/pipeline/viewport.h"
 
 namespace swd3d {
 
+// How a draw is drawn: by which rasterizer, with the vector stages of which instruction set.
+struct DrawPath {
+  RasterMode mode;
+  const VertexKernels& vertex;
+  const RowShaderTable& rows;
+};
+
 class DrawPass {
  public:
   DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
-           std::size_t vertexCount, const RenderTarget& target, RasterMode mode, TriangleSink* sink,
-           PipelineScratch& scratch);
+           std::size_t vertexCount, const RenderTarget& target, const DrawPath& path,
+           TriangleSink* sink, PipelineScratch& scratch);
 
   void DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
@@ -45,7 +54,7 @@ class DrawPass {
   ScreenVertex ToScreen(const ClipVertex& v) const;
 
   const RenderTarget& target_;
-  RasterMode mode_;
+  const DrawPath& path_;
   TriangleSink* sink_;
   PipelineScratch& scratch_;
   UINT startVertex_;

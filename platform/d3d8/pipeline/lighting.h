@@ -4,8 +4,6 @@
 // not added (it is off unless D3DRS_SPECULARENABLE asks for it).
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <vector>
 
@@ -14,25 +12,6 @@
 #include "platform/d3d8/pipeline/render_settings.h"
 
 namespace swd3d {
-
-struct RgbLanes {
-  __m128 r, g, b;
-};
-
-// Four vertices' colours side by side, so that each light is worked for all four at once.
-struct ColorLanes {
-  __m128 r, g, b, a;
-};
-
-// What the lit vertices read of a light, in all four lanes.
-struct LightLanes {
-  Vec3Lanes position;
-  Vec3Lanes toLight;
-  RgbLanes diffuse;
-  RgbLanes ambient;
-  __m128 range;
-  __m128 attenuation0, attenuation1, attenuation2;
-};
 
 // A light moved into camera space with everything that does not depend on the vertex worked
 // out once per draw.
@@ -48,7 +27,6 @@ struct PreparedLight {
   float cosHalfTheta;  // inside this cone the spot shines fully
   float cosHalfPhi;    // outside this one it adds nothing
   float falloff;
-  LightLanes lanes;
 };
 
 struct LightingSetup {
@@ -62,9 +40,6 @@ struct LightingSetup {
   bool emissiveFromVertex;
   // Whether any light depends on where the vertex is (point and spot lights do).
   bool needsPosition;
-  // The material's colours and the global ambient in all four lanes.
-  ColorLanes materialDiffuse, materialAmbient, materialEmissive;
-  RgbLanes globalAmbientLanes;
 };
 
 // Fills `lights` (kept by the caller between draws) with the enabled lights in camera space.
@@ -73,9 +48,9 @@ void PrepareLights(const DrawState& state, const Mat4& view, std::vector<Prepare
 LightingSetup MakeLightingSetup(const DrawState& state, const RenderSettings& settings,
                                 bool vertexHasDiffuse, const std::vector<PreparedLight>& lights);
 
-// `position` and `normal` in camera space; `vertexDiffuse` is used only where the setup says so.
-// Each lane is one vertex, worked through the equation in a fixed order of operations.
-ColorLanes LightVertices(const Vec3Lanes& position, const Vec3Lanes& normal,
-                         const ColorLanes& vertexDiffuse, const LightingSetup& setup);
+// The spot factor of a spot light for a vertex, from the unit vector towards the light: the
+// published falloff, full inside the inner cone, nothing outside the outer one. The vertex
+// lanes work it one lane at a time (vertex_lanes.cpp works the rest of the equation).
+float SpotFactor(const PreparedLight& light, const Vec3& toLight);
 
 }  // namespace swd3d

@@ -54,24 +54,6 @@ Mat3 NormalMatrix(const Mat4& m) {
   return out;
 }
 
-MatrixLanes BroadcastMatrix(const Mat4& matrix) {
-  MatrixLanes lanes;
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) lanes.m[row][col] = _mm_set1_ps(matrix.m[row][col]);
-  }
-  return lanes;
-}
-
-MatrixLanes BroadcastMatrix(const Mat3& matrix) {
-  MatrixLanes lanes;
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      lanes.m[row][col] = _mm_set1_ps(row < 3 && col < 3 ? matrix.m[row][col] : 0.0f);
-    }
-  }
-  return lanes;
-}
-
 Vec3 Normalize(const Vec3& v) {
   const float length = std::sqrt(Dot(v, v));
   if (!(length > 0.0f) || !std::isfinite(length)) return v;

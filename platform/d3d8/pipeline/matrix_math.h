@@ -2,8 +2,6 @@
 // on the left of a matrix, translation sits in the fourth row, and A * B applies A first.
 #pragma once
 
-#include <emmintrin.h>
-
 #include "device/d3d8types.h"
 
 namespace swd3d {
@@ -53,31 +51,9 @@ inline float Dot(const Vec3& a, const Vec3& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-inline Vec3 Subtract(const Vec3& a, const Vec3& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 inline Vec3 Scale(const Vec3& v, float s) {
   return {v.x * s, v.y * s, v.z * s};
 }
-
-// Four vectors side by side, one per lane, for the stages that work four vertices at once.
-struct Vec3Lanes {
-  __m128 x, y, z;
-};
-
-struct Vec4Lanes {
-  __m128 x, y, z, w;
-};
-
-// Each matrix entry in all four lanes, worked out once per draw rather than once per group.
-struct MatrixLanes {
-  __m128 m[4][4];
-};
-
-MatrixLanes BroadcastMatrix(const Mat4& matrix);
-// The 3x3 matrix in the upper rows and columns; the rest is zero.
-MatrixLanes BroadcastMatrix(const Mat3& matrix);
 
 // Unit vector along v; the zero vector (or one that is not finite) stays as it is.
 Vec3 Normalize(const Vec3& v);

@@ -1,9 +1,13 @@
 #include "platform/d3d8/pipeline/pipeline.h"
 
+#include <algorithm>
+
 #include "platform/d3d8/pipeline/draw_pass.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
+#include "platform/d3d8/pipeline/row_shaders.h"
 #include "platform/d3d8/pipeline/scratch.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
+#include "platform/d3d8/pipeline/vertex_lanes.h"
 #include "platform/d3d8/pipeline/viewport.h"
 
 namespace swd3d {
@@ -18,10 +22,19 @@ bool IsDrawableTarget(const RenderTarget& target) {
 
 struct Pipeline::Scratch : PipelineScratch {};
 
-Pipeline::Pipeline() : scratch_(new Scratch) {}
+Pipeline::Pipeline() : scratch_(std::make_unique<Scratch>()) {
+  SetVectorTarget(BestVectorTarget());
+}
 
-Pipeline::~Pipeline() {
-  delete scratch_;
+Pipeline::~Pipeline() = default;
+
+// An instruction set this processor cannot run, or that is not built in, leaves the best one.
+void Pipeline::SetVectorTarget(VectorTarget target) {
+  const std::vector<VectorTarget> runnable = RunnableVectorTargets();
+  if (std::find(runnable.begin(), runnable.end(), target) == runnable.end())
+    target = BestVectorTarget();
+  vertexKernels_ = &VertexKernelsFor(target);
+  rowShaders_ = &RowShadersFor(target);
 }
 
 bool Pipeline::SupportsFvf(DWORD fvf) {
@@ -33,8 +46,9 @@ void Pipeline::Draw(const DrawState& state, const VertexStream& stream, D3DPRIMI
                     TriangleSink* sink) {
   const std::uint64_t vertexCount = VerticesForTriangles(type, primitiveCount);
   if (vertexCount == 0 || !IsDrawableTarget(target) || !SupportsFvf(stream.fvf)) return;
-  DrawPass pass(state, stream, startVertex, static_cast<std::size_t>(vertexCount), target,
-                rasterMode_, sink, *scratch_);
+  const DrawPath path = {rasterMode_, *vertexKernels_, *rowShaders_};
+  DrawPass pass(state, stream, startVertex, static_cast<std::size_t>(vertexCount), target, path,
+                sink, *scratch_);
   pass.DrawTriangles(type, primitiveCount);
 }
 

@@ -6,13 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "device/d3d8types.h"
+#include "platform/d3d8/pipeline/vector_target.h"
 
 namespace swd3d {
 
 // Highest render state number the device keeps; states are indexed directly.
 constexpr std::size_t kRenderStateCount = 256;
+
+struct VertexKernels;
+struct RowShaderTable;
 
 struct RenderTarget {
   std::uint32_t* color;  // 0x00RRGGBB, `width` pixels per row
@@ -80,11 +85,17 @@ class Pipeline {
             TriangleSink* sink = nullptr);
 
   void SetRasterMode(RasterMode mode) { rasterMode_ = mode; }
-  RasterMode GetRasterMode() const { return rasterMode_; }
+
+  // The instruction set the vector stages run on: one of RunnableVectorTargets(), the best
+  // of them unless set. Every one draws the same pixels (for comparing them in tests).
+  void SetVectorTarget(VectorTarget target);
 
  private:
   struct Scratch;  // per-draw working memory, kept between draws so frames never allocate
-  Scratch* scratch_;
+  std::unique_ptr<Scratch> scratch_;
+  // The vector stages of the chosen instruction set.
+  const VertexKernels* vertexKernels_ = nullptr;
+  const RowShaderTable* rowShaders_ = nullptr;
   RasterMode rasterMode_ = RasterMode::kBlocks;
 };
 

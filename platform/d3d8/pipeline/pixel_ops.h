@@ -32,11 +32,14 @@ inline bool DepthPasses(unsigned passMask, std::uint32_t incoming, std::uint32_t
   return ((passMask >> relation) & 1u) != 0;
 }
 
-// A channel from its interpolated value already scaled to 0..255: clamped, then rounded.
-// NaN goes to 0.
+// A channel from its interpolated value already scaled to 0..255: clamped (NaN to 0), then
+// rounded to the nearest level, ties to even. Adding 2^23 does the rounding: floats from 2^23
+// to 2^24 are the integers, and the clamped value lies far inside their range.
+constexpr float kRoundingOffset = 8388608.0f;  // 2^23
+
 inline std::uint32_t ChannelFromScaled(float scaled) {
   const float c = scaled > 0.0f ? (scaled < 255.0f ? scaled : 255.0f) : 0.0f;
-  return static_cast<std::uint32_t>(c + 0.5f);
+  return static_cast<std::uint32_t>((c + kRoundingOffset) - kRoundingOffset);
 }
 
 inline std::uint32_t PackRgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {

@@ -11,7 +11,9 @@ struct TriangleIndices {
   UINT v[3];  // relative to the draw's first vertex
 };
 
-// Vertices read by `primitiveCount` triangles of `type`; 0 for types that are not triangles.
+// Vertices read by `primitiveCount` triangles of `type`: 3 per triangle in a list, count + 2 in
+// a strip or fan; 0 for no triangles or types that are not triangles. 64-bit, so no count
+// overflows. The device checks a draw's range with it, the pipeline sizes its work by it.
 std::uint64_t VerticesForTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
 // Triangle `k` of a list, strip or fan. Every other strip triangle has its first two vertices

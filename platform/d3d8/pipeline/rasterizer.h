@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/row_shaders.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 namespace swd3d {
@@ -22,13 +23,23 @@ inline RasterRows WholeTarget(const RenderTarget& target) {
   return {0, target.height};
 }
 
+// The row shaders of the best instruction set this processor runs.
+const RowShaderTable& BestRowShaders();
+
 // Walks the bounds in 8x8 blocks, skipping blocks wholly outside an edge and testing no edge
-// in blocks wholly inside all three; edge values step in exact integers.
+// in blocks wholly inside all three; edge values step in exact integers. Rows are shaded by
+// `rows`, one instruction set's; every instruction set's give the same pixels.
 void RasterizeBlocks(const TriangleSetup& triangle, const DepthRule& depth,
-                     const RenderTarget& target, const RasterRows& rows);
+                     const RenderTarget& target, const RowShaderTable& rows = BestRowShaders());
+// The same, touching only the rows of `band`.
+void RasterizeBlocksInRows(const TriangleSetup& triangle, const DepthRule& depth,
+                           const RenderTarget& target, const RasterRows& band,
+                           const RowShaderTable& rows = BestRowShaders());
 
 // Tests every pixel of the bounds and evaluates every plane afresh at each covered pixel.
 void RasterizeReference(const TriangleSetup& triangle, const DepthRule& depth,
-                        const RenderTarget& target, const RasterRows& rows);
+                        const RenderTarget& target);
+void RasterizeReferenceInRows(const TriangleSetup& triangle, const DepthRule& depth,
+                              const RenderTarget& target, const RasterRows& band);
 
 }  // namespace swd3d

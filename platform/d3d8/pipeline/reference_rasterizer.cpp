@@ -32,8 +32,13 @@ std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
 
 }  // namespace
 
-void RasterizeReference(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
-                        const RasterRows& rows) {
+void RasterizeReference(const TriangleSetup& t, const DepthRule& depth,
+                        const RenderTarget& target) {
+  RasterizeReferenceInRows(t, depth, target, WholeTarget(target));
+}
+
+void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
+                              const RenderTarget& target, const RasterRows& rows) {
   const int lastY = std::min(t.maxY, rows.bottom - 1);
   for (int j = std::max(t.minY, rows.top); j <= lastY; ++j) {
     for (int i = t.minX; i <= t.maxX; ++i) {

@@ -1,7 +1,5 @@
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
 #include "platform/d3d8/pipeline/pixel_ops.h"
@@ -96,52 +94,23 @@ bool SameColor(const ScreenVertex& a, const ScreenVertex& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-// Two attributes' planes side by side in double lanes, each lane worked as MakePlane works it.
-struct PlanePair {
-  __m128d atOrigin, dx, dy;
-};
-
-PlanePair MakePlanePair(const PlaneBasis& basis, __m128d a0, __m128d a1, __m128d a2) {
-  const __m128d da1 = _mm_sub_pd(a1, a0);
-  const __m128d da2 = _mm_sub_pd(a2, a0);
-  const __m128d inverseArea = _mm_set1_pd(basis.inverseArea);
-  PlanePair pair{};
-  pair.dx = _mm_mul_pd(
-      _mm_sub_pd(_mm_mul_pd(da1, _mm_set1_pd(basis.dy2)), _mm_mul_pd(da2, _mm_set1_pd(basis.dy1))),
-      inverseArea);
-  pair.dy = _mm_mul_pd(
-      _mm_sub_pd(_mm_mul_pd(da2, _mm_set1_pd(basis.dx1)), _mm_mul_pd(da1, _mm_set1_pd(basis.dx2))),
-      inverseArea);
-  const __m128d alongX = _mm_mul_pd(pair.dx, _mm_set1_pd(basis.originX - basis.x0));
-  const __m128d alongY = _mm_mul_pd(pair.dy, _mm_set1_pd(basis.originY - basis.y0));
-  pair.atOrigin = _mm_add_pd(_mm_add_pd(a0, alongX), alongY);
-  return pair;
-}
-
-void StorePlanes(const PlanePair& pair, AttributePlane& low, AttributePlane& high) {
-  _mm_storel_pd(&low.atOrigin, pair.atOrigin);
-  _mm_storel_pd(&low.dx, pair.dx);
-  _mm_storel_pd(&low.dy, pair.dy);
-  _mm_storeh_pd(&high.atOrigin, pair.atOrigin);
-  _mm_storeh_pd(&high.dx, pair.dx);
-  _mm_storeh_pd(&high.dy, pair.dy);
-}
-
 // 1 / w is scaled so that its largest vertex value is 1: the quotients do not change, and
-// values stay well inside float range however close to w = 0 a vertex was clipped. The planes
-// go in pairs (1/w with red, green with blue); a vertex's value is 255 * channel * q, with
-// 1 * q for 1/w itself.
+// values stay well inside float range however close to w = 0 a vertex was clipped. A vertex's
+// value is 255 * channel * q, with 1 * q for 1/w itself.
 void SetupColorPlanes(const ScreenVertex (&v)[3], const PlaneBasis& basis, TriangleSetup& out) {
   const double maxInvW = std::max({v[0].position.invW, v[1].position.invW, v[2].position.invW});
-  __m128d invWRed[3];
-  __m128d greenBlue[3];
+  double q[3], red[3], green[3], blue[3];
   for (int k = 0; k < 3; ++k) {
-    const __m128d q = _mm_set1_pd(v[k].position.invW / maxInvW);
-    invWRed[k] = _mm_mul_pd(_mm_set_pd(255.0 * v[k].r, 1.0), q);
-    greenBlue[k] = _mm_mul_pd(_mm_set_pd(255.0 * v[k].b, 255.0 * v[k].g), q);
+    const double scale = v[k].position.invW / maxInvW;
+    q[k] = 1.0 * scale;
+    red[k] = 255.0 * v[k].r * scale;
+    green[k] = 255.0 * v[k].g * scale;
+    blue[k] = 255.0 * v[k].b * scale;
   }
-  StorePlanes(MakePlanePair(basis, invWRed[0], invWRed[1], invWRed[2]), out.invW, out.red);
-  StorePlanes(MakePlanePair(basis, greenBlue[0], greenBlue[1], greenBlue[2]), out.green, out.blue);
+  out.invW = MakePlane(basis, q[0], q[1], q[2]);
+  out.red = MakePlane(basis, red[0], red[1], red[2]);
+  out.green = MakePlane(basis, green[0], green[1], green[2]);
+  out.blue = MakePlane(basis, blue[0], blue[1], blue[2]);
 }
 
 }  // namespace

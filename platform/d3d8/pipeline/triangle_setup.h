@@ -36,6 +36,17 @@ inline bool IsCulled(std::int64_t signedArea2, D3DCULL cull) {
 // Value at pixel (i, j), whose sample point is (i, j) itself: a * i + b * j + c. The pixel is
 // inside when all three values are >= 0; edges that are not top or left edges carry a bias of
 // one so that a sample exactly on them belongs to the neighbour instead.
+//
+// Bit budget. Snapped coordinates lie within +-kMaxScreenCoordinate pixels, +-2^23 sub-pixels,
+// so an edge's differences dx and dy stay below 2^24, its coefficients a = -dy * 2^8 and
+// b = dx * 2^8 below 2^32, and c = dy * x0 - dx * y0 - bias below 2^48 + 1 in magnitude. The
+// rasterizers evaluate pixels with i and j below kMaxTargetSize + 8 < 2^14, so a * i + b * j + c
+// stays below 2^46 + 2^46 + 2^48 + 1 < 2^49: far inside 64 bits, with no check needed. (The
+// block rows' 32-bit lanes hold only what LaneSteps::edgesFit32 allows.) Eight sub-pixel bits
+// because 15 bits of pixels (the guard band with its margin) and 8 below the pixel make 23,
+// which the float snap still rounds exactly (floats below 2^23 keep half-units) and which keeps
+// the products above inside 64 bits and the plane set-up's doubles exact; 1/256 of a pixel is
+// as fine as edges need to be placed.
 struct EdgeFunction {
   std::int64_t a, b, c;
 };

@@ -16,7 +16,6 @@ class VertexReader {
  public:
   VertexReader(const BYTE* first, UINT stride, DWORD fvf);
 
-  bool HasNormal() const { return hasNormal_; }
   bool HasDiffuse() const { return hasDiffuse_; }
 
   Vec3 Position(UINT index) const { return ReadVec3(At(index)); }

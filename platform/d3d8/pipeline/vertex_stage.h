@@ -1,7 +1,7 @@
 // Vertex stage: transforms every vertex of a draw to clip space with its clip code and, where
 // no clipping is needed, its screen position; colours (lights or not) just the vertices it is
 // given, so that vertices of culled triangles are never lit. Both work four vertices at a time
-// in SSE2 lanes, each lane summed in the order TransformPoint uses.
+// in the vector lanes of vertex_lanes.h, on the instruction set the draw was given.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/render_settings.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
+#include "platform/d3d8/pipeline/vertex_lanes.h"
 #include "platform/d3d8/pipeline/viewport.h"
 
 namespace swd3d {
@@ -26,21 +27,20 @@ struct TransformSetup {
   Mat4 worldView;
   Mat4 worldViewProjection;
   Mat3 normalMatrix;  // camera-space normals
-  MatrixLanes worldViewLanes;
-  MatrixLanes normalLanes;
 };
 
 TransformSetup PrepareTransforms(const DrawState& state);
 
 // Vertices first .. first + count - 1 of the stream into out[0 .. count - 1].
-void TransformVertices(const VertexReader& reader, UINT first, std::size_t count,
-                       const TransformSetup& transforms, const Viewport& viewport,
-                       TransformedVertex* out);
+void TransformVertices(const VertexKernels& kernels, const VertexReader& reader, UINT first,
+                       std::size_t count, const TransformSetup& transforms,
+                       const Viewport& viewport, TransformedVertex* out);
 
 class VertexColorer {
  public:
-  VertexColorer(const VertexReader& reader, const TransformSetup& transforms,
-                const RenderSettings& settings, const LightingSetup& lighting);
+  VertexColorer(const VertexKernels& kernels, const VertexReader& reader,
+                const TransformSetup& transforms, const RenderSettings& settings,
+                const LightingSetup& lighting);
 
   // Colours of the draw's vertices `indices[0 .. count - 1]` (relative to stream vertex
   // `first`) into colors[index]: lit when lighting is on, else their diffuse colour.
@@ -49,12 +49,10 @@ class VertexColorer {
 
  private:
   D3DCOLORVALUE DiffuseOf(UINT index) const;
-  Vec3Lanes ReadPositions(const UINT (&lane)[4]) const;
-  Vec3Lanes ReadNormals(const UINT (&lane)[4]) const;
-  ColorLanes ReadDiffuse(const UINT (&lane)[4]) const;
   // Up to four vertices, lit side by side.
   void LightFour(const UINT* indices, std::size_t count, UINT first, D3DCOLORVALUE* colors) const;
 
+  const VertexKernels& kernels_;
   const VertexReader& reader_;
   const TransformSetup& transforms_;
   const LightingSetup& lighting_;

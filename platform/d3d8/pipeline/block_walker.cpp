@@ -1,0 +1,174 @@
+// The block walker: a triangle's bounds in 8x8 blocks, each classified by its corners against
+// the edges and handed to the row shaders of the draw's instruction set, chosen once per
+// triangle.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/lane_steps.h"
+#include "platform/d3d8/pipeline/rasterizer.h"
+#include "platform/d3d8/pipeline/row_shaders.h"
+
+namespace swd3d {
+namespace {
+
+static_assert(kBlockSize == kRasterBlockSize);
+
+enum class Coverage { kNone, kPartial, kFull };
+
+std::int64_t EdgeAt(const EdgeFunction& e, int i, int j) {
+  return e.a * i + e.b * j + e.c;
+}
+
+// Edge functions are linear, so over a rectangle their extremes lie at its corners; `corner`
+// holds each edge's value at the top-left one.
+Coverage Classify(const EdgeFunction (&edges)[3], const std::int64_t (&corner)[3], int width,
+                  int height) {
+  bool full = true;
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t alongX = edges[k].a * (width - 1);
+    const std::int64_t alongY = edges[k].b * (height - 1);
+    const std::int64_t highest =
+        corner[k] + std::max<std::int64_t>(alongX, 0) + std::max<std::int64_t>(alongY, 0);
+    if (highest < 0) return Coverage::kNone;
+    const std::int64_t lowest =
+        corner[k] + std::min<std::int64_t>(alongX, 0) + std::min<std::int64_t>(alongY, 0);
+    if (lowest < 0) full = false;
+  }
+  return full ? Coverage::kFull : Coverage::kPartial;
+}
+
+// How far each edge falls and rises from a whole block's top-left pixel to its other corners,
+// and how it changes from one block to the next along a row of blocks.
+struct BlockReach {
+  explicit BlockReach(const TriangleSetup& t) {
+    for (int e = 0; e < 3; ++e) {
+      const std::int64_t acrossRow = t.edges[e].a * (kBlockSize - 1);
+      const std::int64_t downColumn = t.edges[e].b * (kBlockSize - 1);
+      lowest[e] = std::min<std::int64_t>(acrossRow, 0) + std::min<std::int64_t>(downColumn, 0);
+      highest[e] = std::max<std::int64_t>(acrossRow, 0) + std::max<std::int64_t>(downColumn, 0);
+      across[e] = t.edges[e].a * kBlockSize;
+    }
+  }
+
+  std::int64_t lowest[3], highest[3];
+  std::int64_t across[3];
+};
+
+// Coverage of a whole block from the edges' values at its top-left pixel.
+Coverage ClassifyWholeBlock(const BlockReach& reach, const std::int64_t (&corner)[3]) {
+  bool full = true;
+  for (int k = 0; k < 3; ++k) {
+    if (corner[k] + reach.highest[k] < 0) return Coverage::kNone;
+    full = full && corner[k] + reach.lowest[k] >= 0;
+  }
+  return full ? Coverage::kFull : Coverage::kPartial;
+}
+
+// Blocks wholly inside, side by side in a row of blocks, gathered to be shaded together.
+struct WholeBlockRun {
+  void Add(int i0) {
+    if (blocks++ == 0) first = i0;
+  }
+
+  void Shade(const TriangleSetup& t, const DepthRule& depth, const LaneSteps& steps,
+             const RowShaders& shaders, const RenderTarget& target, int j0, int j1) {
+    if (blocks > 0) shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+    blocks = 0;
+  }
+
+  int first = 0;
+  int blocks = 0;
+};
+
+// How many blocks at the start of a row of blocks lie wholly outside an edge that rises to
+// the right, from the edges at the row's first pixel; at least that many, at most `count`.
+int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStart)[3], int count) {
+  std::int64_t outside = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t shortfall = -(rowStart[k] + reach.highest[k]);
+    if (reach.across[k] > 0 && shortfall > 0)
+      outside = std::max(outside, shortfall / reach.across[k]);
+  }
+  return static_cast<int>(std::min<std::int64_t>(outside, count));
+}
+
+// Where the columns of blocks start: at the bounds, or as far left of them as keeps the last
+// column inside the target, so that no block is cut short by the target's right side (which
+// would be drawn pixel by pixel). Pixels left of the bounds are outside the triangle, as those
+// right of them.
+int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
+  const int columns = (t.maxX - t.minX) / kBlockSize + 1;
+  const int overhang = t.minX + columns * kBlockSize - targetWidth;
+  return overhang > 0 && overhang <= t.minX ? t.minX - overhang : t.minX;
+}
+
+// Rows of blocks start at multiples of the block size, so that a pixel's interpolated values
+// (stepped down from its block's first row) never depend on which band of rows is being
+// drawn: a band on that grid draws the very pixels the whole target would. Rows above the
+// bounds are outside the triangle, so the part of a block above them is never covered.
+int FirstBlockRow(const TriangleSetup& t, const RasterRows& band) {
+  return std::max(t.minY - t.minY % kBlockSize, band.top);
+}
+
+}  // namespace
+
+const RowShaderTable& BestRowShaders() {
+  static const RowShaderTable& best = RowShadersFor(BestVectorTarget());
+  return best;
+}
+
+void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
+                     const RowShaderTable& rows) {
+  RasterizeBlocksInRows(t, depth, target, WholeTarget(target), rows);
+}
+
+void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
+                           const RenderTarget& target, const RasterRows& band,
+                           const RowShaderTable& rows) {
+  const int lastY = std::min(t.maxY, band.bottom - 1);
+  LaneSteps steps;
+  rows.makeLaneSteps(t, steps);
+  const RowShaders& shaders = rows.For(t, depth, steps);
+  const BlockReach reach(t);
+  const int firstX = FirstBlockColumn(t, target.width);
+  const int blocksPerRow = (t.maxX - firstX) / kBlockSize + 1;
+  for (int j0 = FirstBlockRow(t, band); j0 <= lastY; j0 += kBlockSize) {
+    const int j1 = std::min(j0 + kBlockSize - 1, lastY);
+    const int height = j1 - j0 + 1;
+    std::int64_t corner[3] = {EdgeAt(t.edges[0], firstX, j0), EdgeAt(t.edges[1], firstX, j0),
+                              EdgeAt(t.edges[2], firstX, j0)};
+    const int skipped = BlocksOutsideOnTheLeft(reach, corner, blocksPerRow);
+    for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
+    bool reached = false;
+    WholeBlockRun run;
+    for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
+      const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
+      const int width = i1 - i0 + 1;
+      const Coverage coverage = width == kBlockSize && height == kBlockSize
+                                    ? ClassifyWholeBlock(reach, corner)
+                                    : Classify(t.edges, corner, width, height);
+      // Along a row of blocks, those not wholly outside an edge form one run: for each edge
+      // they are the blocks on one side of a line, and a run is what the three sides share.
+      if (coverage == Coverage::kNone && reached) break;
+      if (coverage != Coverage::kNone) {
+        reached = true;
+        if (coverage == Coverage::kFull && width == kBlockSize) {
+          run.Add(i0);
+        } else {
+          run.Shade(t, depth, steps, shaders, target, j0, j1);
+          if (i0 + kBlockSize <= target.width) {
+            // Pixels past the bounds are outside the triangle, so the lanes that reach them
+            // only rewrite what is there.
+            shaders.partlyInside(t, depth, steps, target, corner, i0, j0, j1);
+          } else {
+            rows.narrowBlock(t, depth, steps, target, corner, i0, j0, i1, j1);
+          }
+        }
+      }
+      for (int k = 0; k < 3; ++k) corner[k] += reach.across[k];
+    }
+    run.Shade(t, depth, steps, shaders, target, j0, j1);
+  }
+}
+
+}  // namespace swd3d

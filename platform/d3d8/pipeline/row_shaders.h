@@ -1,0 +1,55 @@
+// The block rows of one instruction set: eight pixels of a row at once in vector lanes, the
+// depth test and colour output included. One table per instruction set (see vector_target.h)
+// holds a shader for each kind of triangle; the block walker picks one row of it per triangle.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/lane_steps.h"
+#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/triangle_setup.h"
+#include "platform/d3d8/pipeline/vector_target.h"
+
+namespace swd3d {
+
+// Rows j0 to j1 of the block of eight pixels from column i0, all inside the target; `corner`
+// holds the edges' values at (i0, j0). Each row's lanes are tested against the edges.
+using PartlyInsideShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                    const LaneSteps& steps, const RenderTarget& target,
+                                    const std::int64_t (&corner)[3], int i0, int j0, int j1);
+
+// The same for `blocks` blocks side by side from column i0, every pixel of them inside all
+// three edges: no edge is tested.
+using WhollyInsideShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                    const LaneSteps& steps, const RenderTarget& target, int i0,
+                                    int blocks, int j0, int j1);
+
+// A block cut short by the right side of the target: columns i0 to i1, pixel by pixel so that
+// nothing past it is touched, with the very values the lanes of a whole block would hold.
+using NarrowBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                   const LaneSteps& steps, const RenderTarget& target,
+                                   const std::int64_t (&corner)[3], int i0, int j0, int i1, int j1);
+
+struct RowShaders {
+  WhollyInsideShader whollyInside;
+  PartlyInsideShader partlyInside;
+};
+
+struct RowShaderTable {
+  // Sets up a triangle's lane steps; first, before any shader of the table is used for it.
+  void (*makeLaneSteps)(const TriangleSetup& t, LaneSteps& steps);
+  NarrowBlockShader narrowBlock;
+  // By constant colour, depth mode, and whether the edges fit 32-bit lanes.
+  RowShaders shaders[2][3][2];
+
+  const RowShaders& For(const TriangleSetup& t, const DepthRule& rule,
+                        const LaneSteps& steps) const {
+    return shaders[t.constantColor ? 1 : 0][static_cast<int>(DepthModeOf(rule))]
+                  [steps.edgesFit32 ? 1 : 0];
+  }
+};
+
+const RowShaderTable& RowShadersFor(VectorTarget target);
+
+}  // namespace swd3d

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Cross-builds the program, its runtime and their suites for arm64 into build-arm64/ with
+# Debian's cross compiler and the arm64 development packages of multiarch, then runs the
+# portable suites (runtime, dxgutils/, data/, the scene's pictures) under qemu-user.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+
+host_packages=(g++-aarch64-linux-gnu qemu-user)
+arm64_packages=(libgtest-dev:arm64 libgmock-dev:arm64 libhwy-dev:arm64 libsdl2-dev:arm64
+  libpng-dev:arm64)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+missing=()
+for package in "${host_packages[@]}" "${arm64_packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The ci-cross-arm64 preset: the toolchain file, build-arm64/, warnings as errors.
+(cd "$root" && cmake --preset ci-cross-arm64 && cmake --build --preset ci-cross-arm64)
+ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable
