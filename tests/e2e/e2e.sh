@@ -210,12 +210,15 @@ status_without_box() {
   echo "$APP_STATUS" >"$E2E_WORK/status"
 }
 
-# expect_ended_by SIGNAL WANT WHERE: SIGNAL now ends the program, with status WANT, at once.
-expect_ended_by() {
+# expect_ended_by_under SIGNAL WANT BOX: with the BOX box still up, SIGNAL ends the program, with
+# status WANT, at once. (A box already gone would let the signal reach the message loop instead.)
+expect_ended_by_under() {
+  box_shown "$3" || fail "the \"$3\" box went before SIG$1"
   kill -s "$1" "$APP_PID"
   await_app_exit 3
-  [[ $APP_STATUS == "$2" ]] || fail "SIG$1 $3 ended the program with status $APP_STATUS, not $2"
-  step "SIG$1 $3: status $APP_STATUS"
+  [[ $APP_STATUS == "$2" ]] ||
+    fail "SIG$1 under the \"$3\" box ended the program with status $APP_STATUS, not $2"
+  step "SIG$1 under the \"$3\" box: status $APP_STATUS"
 }
 
 scenario_signals() {
@@ -228,12 +231,12 @@ scenario_signals() {
     start_app_without_runtime
     wait_until 5 box_shown InitD3D ||
       fail "no \"InitD3D\" box (program $(app_running && echo running || echo ended): $(cat "$E2E_WORK/app.err"))"
-    expect_ended_by "$signal" "$want" "under the \"InitD3D\" box"
+    expect_ended_by_under "$signal" "$want" InitD3D
     start_app_without_runtime
     wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
     dismiss_box "$(box_window InitD3D)"
     wait_until 5 box_shown Render || fail "no \"Render\" box"
-    expect_ended_by "$signal" "$want" "under the \"Render\" box"
+    expect_ended_by_under "$signal" "$want" Render
     if box_shown InitD3D || box_shown Render; then fail "a box outlived the program"; fi
   done
 }

@@ -170,11 +170,16 @@ expect_client_colour() {
 # Return, given again if the box is still up a second later: xdotool types into the window that
 # has the focus at that moment, which can still be moving to the box as it appears. (The next
 # box may reuse the window id, so "still up" goes by the id and the title together.)
+# xdotool presses through the server (XTEST) while the box has the focus, but by the release the
+# box may have closed on the press; xdotool then sends the release to the gone window, fails with
+# BadWindow and leaves Return held down in the server, whose autorepeat dismisses every later box
+# at once. So Return is always released through the server afterwards (harmless when it is up).
 dismiss_box() {
   local attempt title
   title=$(xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
   for attempt in 1 2 3; do
     xdotool key --window "$1" Return 2>/dev/null
+    xdotool keyup Return
     wait_until 1 box_window_gone "$1" "$title" && return 0
   done
 }
