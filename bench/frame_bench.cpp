@@ -3,6 +3,8 @@
 // triangle sizes. The sphere moves one orbit step every frame, as under a fast caption.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,12 @@ namespace {
 
 // Frames before timing starts, so the runtime's working memory has grown to the scene.
 constexpr int kWarmUpFrames = 3;
+
+// The target and thread count the frame benchmarks draw with, from the command line.
+RigShape& Shape() {
+  static RigShape shape;
+  return shape;
+}
 
 bool PrepareRig(SceneRig& rig, benchmark::State& state) {
   if (!rig.Ready()) {
@@ -41,17 +49,31 @@ void RenderFrames(SceneRig& rig, benchmark::State& state) {
   }
 }
 
-void Frame(benchmark::State& state) {
-  SceneRig rig;
+void FrameWith(benchmark::State& state, const RigShape& shape) {
+  SceneRig rig(shape);
   if (!PrepareRig(rig, state)) return;
+  state.SetLabel(std::to_string(rig.RealDevice().BackBufferWidth()) + " x " +
+                 std::to_string(rig.RealDevice().BackBufferHeight()) + ", " +
+                 std::to_string(rig.RealDevice().DrawThreads()) + " thread(s)");
   RenderFrames(rig, state);
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void Frame(benchmark::State& state) {
+  FrameWith(state, Shape());
+}
+
+// The same frame on one thread, for the speed-up the summary prints.
+void FrameOneThread(benchmark::State& state) {
+  RigShape shape = Shape();
+  shape.threads = 1;
+  FrameWith(state, shape);
+}
+
 // What every frame costs before anything is drawn: the program's clear and present alone.
 void Floor(benchmark::State& state) {
-  SceneRig rig;
+  SceneRig rig(Shape());
   if (!PrepareRig(rig, state)) return;
   IDirect3DDevice8& device = rig.Device();
   for (auto _ : state) {
@@ -68,7 +90,7 @@ void Floor(benchmark::State& state) {
 // The program's whole Render through a stand-in device made by `makeStandIn`.
 template <typename MakeStandIn>
 void FrameThrough(benchmark::State& state, MakeStandIn makeStandIn, const char* label) {
-  SceneRig rig;
+  SceneRig rig(Shape());
   if (!rig.Ready()) {
     state.SkipWithError(rig.Problem().c_str());
     return;
@@ -124,6 +146,8 @@ void TriangleSizes(benchmark::State& state) {
 
 void RegisterFrameBenchmarks() {
   benchmark::RegisterBenchmark(names::kFrame, Frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(names::kFrameOneThread, FrameOneThread)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(names::kFloor, Floor)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(names::kTransformCulled, TransformAllCulled)
       ->Unit(benchmark::kMillisecond);
@@ -147,7 +171,34 @@ void RegisterFrameBenchmarks() {
 }  // namespace
 }  // namespace perf
 
+// Takes --size=WxH (or --size=N for N x N) and --threads=N out of the arguments.
+bool ReadShapeArguments(int& argc, char** argv, perf::RigShape& shape) {
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    const std::string argument = argv[k];
+    if (argument.rfind("--size=", 0) == 0) {
+      const std::string value = argument.substr(7);
+      const std::size_t by = value.find('x');
+      shape.width = std::atoi(value.c_str());
+      shape.height = by == std::string::npos ? shape.width : std::atoi(value.c_str() + by + 1);
+      if (shape.width <= 0 || shape.height <= 0) return false;
+    } else if (argument.rfind("--threads=", 0) == 0) {
+      shape.threads = std::atoi(argument.c_str() + 10);
+      if (shape.threads <= 0) return false;
+    } else {
+      argv[kept++] = argv[k];
+    }
+  }
+  argc = kept;
+  return true;
+}
+
 int main(int argc, char** argv) {
+  if (!ReadShapeArguments(argc, argv, perf::Shape())) {
+    std::fprintf(stderr,
+                 "usage: frame_bench [--size=WxH|--size=N] [--threads=N] [benchmark flags]\n");
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   perf::RegisterFrameBenchmarks();

@@ -4,6 +4,7 @@
 namespace perf::names {
 
 inline constexpr const char* kFrame = "frame";
+inline constexpr const char* kFrameOneThread = "frame/1_thread";
 inline constexpr const char* kFloor = "floor";
 inline constexpr const char* kRoom = "stage/room";
 inline constexpr const char* kCone = "stage/cone";

@@ -32,6 +32,12 @@ void FrameSummary::PrintSummary() const {
   std::printf("\nSummary (wall-clock time per frame)\n");
   std::printf("  %-34s %9.4f ms  = %8.1f frames/s\n", names::kFrame, Ms(names::kFrame),
               1e3 / Ms(names::kFrame));
+  if (Has(names::kFrameOneThread)) {
+    std::printf("  %-34s %9.4f ms  = %8.1f frames/s\n", names::kFrameOneThread,
+                Ms(names::kFrameOneThread), 1e3 / Ms(names::kFrameOneThread));
+    std::printf("  %-34s %9.2f\n", "speed-up over 1 thread",
+                Ms(names::kFrameOneThread) / Ms(names::kFrame));
+  }
   if (!Has(names::kFloor)) return;
   std::printf("  %-34s %9.4f ms  = %8.1f frames/s\n", names::kFloor, Ms(names::kFloor),
               1e3 / Ms(names::kFloor));

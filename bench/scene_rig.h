@@ -3,6 +3,7 @@
 // program's own Render; a stand-in device can be put between the program and the real one.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,13 @@ namespace perf {
 // The window's client area, as the form's stored layout makes it.
 constexpr int kSceneSize = 400;
 
+// What a rig draws into and with how many threads (0: the runtime's default).
+struct RigShape {
+  int width = kSceneSize;
+  int height = kSceneSize;
+  int threads = 0;
+};
+
 // The export the program looks up in "D3d8.dll", served by the runtime linked in.
 inline IDirect3D8* CreateLinkedRuntime(UINT sdkVersion) {
   return swd3d::CreateRoot(sdkVersion);
@@ -25,13 +33,15 @@ inline IDirect3D8* CreateLinkedRuntime(UINT sdkVersion) {
 
 class SceneRig {
  public:
-  SceneRig() {
+  explicit SceneRig(const RigShape& shape = RigShape{}) {
     FrameCount = 0;
     OrbitAngle = 0.0f;
     ConeWorld = D3DMATRIX{};
     SphereWorld = D3DMATRIX{};
     auto fake = std::make_unique<vcl::FakeBackend>();
     backend_ = fake.get();
+    if (shape.width != kSceneSize || shape.height != kSceneSize)
+      backend_->ForceClientSize(shape.width, shape.height);
     application_ = std::make_unique<vcl::TApplication>(std::move(fake));
     services_.AddLibrary("D3d8.dll",
                          {{"Direct3DCreate8", reinterpret_cast<FARPROC>(&CreateLinkedRuntime)}});
@@ -39,7 +49,7 @@ class SceneRig {
       problem_ = "the runtime's entry point was not found";
       return;
     }
-    application_->CreateForm(frmD3D);
+    CreateFormWithThreads(shape.threads);
     if (!services_.boxes.empty()) {
       problem_ = services_.boxes.front().caption + ": " + services_.boxes.front().text;
     } else if (frmD3D->Device == nullptr || frmD3D->VertexBuffer == nullptr) {
@@ -84,6 +94,25 @@ class SceneRig {
   HRESULT RenderNextFrame() { return RenderAt(AdvanceOrbitAngle(OrbitAngle)); }
 
  private:
+  // The device reads its thread count from the environment when it is made.
+  void CreateFormWithThreads(int threads) {
+    if (threads <= 0) {
+      application_->CreateForm(frmD3D);
+      return;
+    }
+    const char* before = std::getenv(kThreadsVariable);
+    const std::string saved = before != nullptr ? before : "";
+    setenv(kThreadsVariable, std::to_string(threads).c_str(), 1);
+    application_->CreateForm(frmD3D);
+    if (before != nullptr) {
+      setenv(kThreadsVariable, saved.c_str(), 1);
+    } else {
+      unsetenv(kThreadsVariable);
+    }
+  }
+
+  static constexpr const char* kThreadsVariable = "LITROOM_THREADS";
+
   // Declared first: the program's window and the runtime library are let go before it.
   win32::FakeServices services_;
   vcl::FakeBackend* backend_ = nullptr;

@@ -29,4 +29,6 @@ fi
 
 # The ci-cross-arm64 preset: the toolchain file, build-arm64/, warnings as errors.
 (cd "$root" && cmake --preset ci-cross-arm64 && cmake --build --preset ci-cross-arm64)
-ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable
+# qemu-user here never returns from pthread_create (a program that only starts one std::thread
+# hangs as well), so the emulated suites draw on one thread; the host runs them on several.
+LITROOM_THREADS=1 ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything, builds and runs every test: the unit suites and the end-to-end runs in a
 # real X server (the installed package among them), the unit suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the runtime.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the runtime's suites under ThreadSanitizer,
+# and a bounded fuzzing run of the runtime.
 # Warnings are errors in every build here (the ci-* presets).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +12,8 @@ usage() {
 usage: scripts/test.sh
 Installs the missing Debian packages (build, tests, sanitizers, Xvfb tools), then builds and
 runs every test suite: build/ (unit, end-to-end, package), build-asan/ (ASan/UBSan),
-build-fuzz/ (a bounded libFuzzer run). Takes no options.
+build-tsan/ (the runtime's suites under ThreadSanitizer), build-fuzz/ (a bounded libFuzzer
+run). Takes no options.
 USAGE
 }
 
@@ -35,6 +37,12 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -LE fuzz
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "e2e|fuzz"
 # The real program in a real X server, checked for leaks on its way out.
 ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e\.leak$'
+
+# --- ThreadSanitizer: the runtime's suites, every device drawing on four threads -----------
+"$root/scripts/build.sh" ci-threads parallel_tests runtime_tests perf_raster_tests
+for suite in parallel_tests runtime_tests perf_raster_tests; do
+  LITROOM_THREADS=4 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/$suite" --gtest_brief=1
+done
 
 # --- Fuzzing: a bounded run of the runtime (clang's libFuzzer, with its sanitizers) ----------
 # from the committed seed corpus.

@@ -15,10 +15,9 @@ bool IsClearValid(const FrameBuffers& buffers, DWORD count, const D3DRECT* rects
   return count == 0 || rects != nullptr;
 }
 
-void ClearRect(FrameBuffers& buffers, const PixelRect& rect, DWORD flags, std::uint32_t color,
+void ClearRect(TiledRaster& raster, const PixelRect& rect, DWORD flags, std::uint32_t color,
                std::uint16_t depth) {
-  if ((flags & D3DCLEAR_TARGET) != 0) buffers.FillColor(rect, color);
-  if ((flags & D3DCLEAR_ZBUFFER) != 0) buffers.FillDepth(rect, depth);
+  raster.Clear(rect, (flags & D3DCLEAR_TARGET) != 0, (flags & D3DCLEAR_ZBUFFER) != 0, color, depth);
 }
 
 }  // namespace
@@ -28,17 +27,17 @@ std::uint16_t StoredDepth(float z) {
   return static_cast<std::uint16_t>(std::lround(clamped * kDepthScale));
 }
 
-HRESULT ClearBuffers(FrameBuffers& buffers, DWORD count, const D3DRECT* rects, DWORD flags,
-                     D3DCOLOR color, float z) {
+HRESULT ClearBuffers(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
+                     const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z) {
   if (!IsClearValid(buffers, count, rects, flags)) return D3DERR_INVALIDCALL;
   const std::uint32_t stored = StoredColor(color);
   const std::uint16_t depth = StoredDepth(z);
   if (count == 0) {
-    ClearRect(buffers, buffers.Whole(), flags, stored, depth);
+    ClearRect(raster, buffers.Whole(), flags, stored, depth);
     return S_OK;
   }
   for (DWORD i = 0; i < count; ++i) {
-    ClearRect(buffers, buffers.Clip(rects[i]), flags, stored, depth);
+    ClearRect(raster, buffers.Clip(rects[i]), flags, stored, depth);
   }
   return S_OK;
 }

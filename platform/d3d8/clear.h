@@ -5,6 +5,7 @@
 
 #include "device/d3d8types.h"
 #include "platform/d3d8/frame_buffers.h"
+#include "platform/d3d8/parallel/tiled_raster.h"
 
 namespace swd3d {
 
@@ -16,11 +17,11 @@ constexpr std::uint32_t StoredColor(D3DCOLOR color) {
 // Depth z in [0, 1] (clamped; NaN counts as 0) stored as round(z * 65535).
 std::uint16_t StoredDepth(float z);
 
-// Clears the flagged buffers over `count` rectangles (each clipped to the target) or, for a
-// count of 0, over the whole target. D3DERR_INVALIDCALL, with nothing cleared, for no or
-// unknown flags, rectangles missing for a non-zero count, a depth clear without a depth buffer
-// and any stencil clear (the device never has a stencil buffer).
-HRESULT ClearBuffers(FrameBuffers& buffers, DWORD count, const D3DRECT* rects, DWORD flags,
-                     D3DCOLOR color, float z);
+// Records into `raster` clearing the flagged buffers over `count` rectangles (each clipped to the
+// target) or, for a count of 0, over the whole target. D3DERR_INVALIDCALL, with nothing cleared,
+// for no or unknown flags, rectangles missing for a non-zero count, a depth clear without a depth
+// buffer and any stencil clear (the device never has a stencil buffer).
+HRESULT ClearBuffers(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
+                     const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z);
 
 }  // namespace swd3d

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/d3d8/clear.h"
+#include "platform/d3d8/parallel/thread_count.h"
 #include "platform/win32/native_window.h"
 
 namespace swd3d {
@@ -30,6 +31,7 @@ Device::Device(IDirect3D8* root, const Presentation& settled)
     : root_(root),
       window_(settled.window),
       buffers_(settled.width, settled.height, settled.depthBuffer),
+      raster_(buffers_.Target(), DeviceThreadCount(settled.width, settled.height)),
       renderStates_(DefaultRenderStates(settled.depthBuffer)),
       world_(Identity()),
       view_(Identity()),
@@ -61,7 +63,10 @@ ULONG Device::ReleaseIfOnlyStreamCycleLeft(ULONG callerRemaining) {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD /*stencil*/) {
-  return ClearBuffers(buffers_, count, rects, flags, color, z);
+  raster_.FinishIfFull();
+  const HRESULT cleared = ClearBuffers(buffers_, raster_, count, rects, flags, color, z);
+  raster_.Submit();
+  return cleared;
 }
 
 HRESULT Device::BeginScene() {
@@ -84,6 +89,7 @@ HRESULT Device::Present(const RECT* /*source*/, const RECT* /*dest*/, HWND destW
   if (lost_) return D3DERR_DEVICELOST;
   if (inScene_) return D3DERR_INVALIDCALL;
   HWND window = destWindowOverride != nullptr ? destWindowOverride : window_;
+  raster_.Finish();
   if (!window->PresentPixels(buffers_.Color(), buffers_.Width(), buffers_.Height())) {
     lost_ = true;
     return D3DERR_DEVICELOST;

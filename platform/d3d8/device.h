@@ -7,6 +7,7 @@
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
 #include "platform/d3d8/light_table.h"
+#include "platform/d3d8/parallel/tiled_raster.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/presentation.h"
 #include "platform/d3d8/ref_counted.h"
@@ -48,7 +49,12 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   int BackBufferWidth() const { return buffers_.Width(); }
   int BackBufferHeight() const { return buffers_.Height(); }
   bool HasDepthBuffer() const { return buffers_.HasDepth(); }
-  std::uint16_t DepthAt(int x, int y) const { return buffers_.DepthAt(x, y); }
+  // Waits for the drawing recorded so far.
+  std::uint16_t DepthAt(int x, int y) {
+    raster_.Finish();
+    return buffers_.DepthAt(x, y);
+  }
+  int DrawThreads() const { return raster_.Threads(); }
   const LightSlot* FindLight(DWORD index) const { return lights_.Find(index); }
   std::uint64_t DrawsIssued() const { return drawsIssued_; }
   bool IsLost() const { return lost_; }
@@ -66,6 +72,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   IDirect3D8* root_;
   HWND window_;
   FrameBuffers buffers_;
+  TiledRaster raster_;  // draws into buffers_: clears and triangles are recorded, then drawn
   RenderStateTable renderStates_;
   D3DMATRIX world_;
   D3DMATRIX view_;

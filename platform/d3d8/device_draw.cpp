@@ -86,12 +86,17 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const VertexStream stream{stream_->Data(), streamStride_, vertexShader_};
   // The pipeline's working memory grows with the draw; a caller hears of a failed growth as a
   // result code, never as an exception across the interface.
+  // A draw that fails is taken back whole, as if never made.
+  raster_.FinishIfFull();
+  const TiledRaster::Mark mark = raster_.Marked();
   try {
-    pipeline_.Draw(CurrentDrawState(), stream, type, startVertex, primitiveCount,
-                   buffers_.Target());
+    pipeline_.Draw(CurrentDrawState(), stream, type, startVertex, primitiveCount, buffers_.Target(),
+                   &raster_);
   } catch (const std::bad_alloc&) {
+    raster_.Rollback(mark);
     return E_OUTOFMEMORY;
   }
+  raster_.Submit();
   ++drawsIssued_;
   return S_OK;
 }

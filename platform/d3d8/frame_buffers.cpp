@@ -13,14 +13,6 @@ int ClampSide(LONG value, int limit) {
   return static_cast<int>(std::clamp<LONG>(value, 0, static_cast<LONG>(limit)));
 }
 
-template <class Pixel>
-void FillRows(std::vector<Pixel>& pixels, int width, const PixelRect& rect, Pixel value) {
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
-    std::fill(row + rect.left, row + rect.right, value);
-  }
-}
-
 }  // namespace
 
 FrameBuffers::FrameBuffers(int width, int height, bool withDepth)
@@ -35,14 +27,6 @@ PixelRect FrameBuffers::Clip(const D3DRECT& rect) const {
   clipped.right = std::max(clipped.right, clipped.left);
   clipped.bottom = std::max(clipped.bottom, clipped.top);
   return clipped;
-}
-
-void FrameBuffers::FillColor(const PixelRect& rect, std::uint32_t color) {
-  FillRows(color_, width_, rect, color);
-}
-
-void FrameBuffers::FillDepth(const PixelRect& rect, std::uint16_t depth) {
-  FillRows(depth_, width_, rect, depth);
 }
 
 std::uint16_t FrameBuffers::DepthAt(int x, int y) const {

@@ -1,7 +1,9 @@
 // The device's back buffer and optional 16-bit depth buffer, and filling rectangles of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "device/d3d8types.h"
@@ -17,6 +19,20 @@ struct PixelRect {
   int bottom;
 };
 
+// Buffers start on a cache line, so that rows drawn by different threads share a line only
+// where a row itself does not start on one.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  explicit CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+  friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
+
 class FrameBuffers {
  public:
   FrameBuffers(int width, int height, bool withDepth);
@@ -29,9 +45,6 @@ class FrameBuffers {
   PixelRect Whole() const { return {0, 0, width_, height_}; }
   PixelRect Clip(const D3DRECT& rect) const;
 
-  void FillColor(const PixelRect& rect, std::uint32_t color);
-  void FillDepth(const PixelRect& rect, std::uint16_t depth);
-
   const std::uint32_t* Color() const { return color_.data(); }
   std::uint16_t DepthAt(int x, int y) const;
 
@@ -41,8 +54,8 @@ class FrameBuffers {
  private:
   int width_;
   int height_;
-  std::vector<std::uint32_t> color_;
-  std::vector<std::uint16_t> depth_;
+  std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>> color_;
+  std::vector<std::uint16_t, CacheLineAllocator<std::uint16_t>> depth_;
 };
 
 }  // namespace swd3d

@@ -6,6 +6,10 @@ FakeBackend::FakeBackend(int screenWidth, int screenHeight)
     : screenWidth_(screenWidth), screenHeight_(screenHeight) {}
 
 bool FakeBackend::CreateMainWindow(const std::string& caption, int clientWidth, int clientHeight) {
+  if (forcedWidth_ > 0 && forcedHeight_ > 0) {
+    clientWidth = forcedWidth_;
+    clientHeight = forcedHeight_;
+  }
   created_ = true;
   clientWidth_ = clientWidth;
   clientHeight_ = clientHeight;

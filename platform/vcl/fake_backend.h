@@ -25,6 +25,11 @@ class FakeBackend final : public Backend {
   void WaitEvent() override;
 
   // Scripting.
+  // Makes the main window this size whatever the program asks for (width and height above 0).
+  void ForceClientSize(int width, int height) {
+    forcedWidth_ = width;
+    forcedHeight_ = height;
+  }
   void Push(WindowEventKind kind, WORD key = 0, unsigned shift = 0);
   // Runs whenever the loop finds the queue empty, before it idles; may push events.
   std::function<void()> OnQueueEmpty;
@@ -52,6 +57,8 @@ class FakeBackend final : public Backend {
   bool shown_ = false;
   bool destroyed_ = false;
   int waits_ = 0;
+  int forcedWidth_ = 0;
+  int forcedHeight_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   int left_ = 0;

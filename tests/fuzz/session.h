@@ -90,6 +90,7 @@ class Session {
   Outcome& outcome_;
   int operation_ = 0;
   std::uint8_t teardown_ = 0;
+  int deviceRequests_ = 0;  // devices asked for so far: each draws on a thread count of its own
   MemoryWindow windows_[kWindows];
   bool refusing_[kWindows] = {};
   IDirect3D8* root_ = nullptr;

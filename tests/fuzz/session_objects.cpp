@@ -1,5 +1,7 @@
 // Making and giving back runtime objects, and the references held on them.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "tests/fuzz/argument_choices.h"
 #include "tests/fuzz/session.h"
@@ -42,6 +44,34 @@ D3DPRESENT_PARAMETERS ReadParameters(ByteReader& in, bool& otherWindow) {
   return p;
 }
 
+// Devices draw on several threads in turn (1, 2, 3 and 5, by how many the session has asked
+// for), so that every input also drives the worker pool, the same way on every run of it. The
+// count is forced only while the device is made.
+class ThreadCountForDevice {
+ public:
+  explicit ThreadCountForDevice(int request) {
+    static constexpr int kCounts[] = {1, 2, 3, 5};
+    const char* before = std::getenv(kVariable);
+    had_ = before != nullptr;
+    if (had_) saved_ = before;
+    setenv(kVariable, std::to_string(kCounts[request % 4]).c_str(), 1);
+  }
+  ~ThreadCountForDevice() {
+    if (had_) {
+      setenv(kVariable, saved_.c_str(), 1);
+    } else {
+      unsetenv(kVariable);
+    }
+  }
+  ThreadCountForDevice(const ThreadCountForDevice&) = delete;
+  ThreadCountForDevice& operator=(const ThreadCountForDevice&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "LITROOM_THREADS";
+  bool had_ = false;
+  std::string saved_;
+};
+
 }  // namespace
 
 void Session::CreateDeviceFromInput() {
@@ -65,8 +95,12 @@ void Session::CreateDevice(int slot, int focusWindow, D3DPRESENT_PARAMETERS para
   ReleaseDevice(slot);
   HWND focus = focusWindow >= 0 ? &windows_[focusWindow] : nullptr;
   IDirect3DDevice8* device = Untouched<IDirect3DDevice8>();
-  const HRESULT result = Called(
-      "CreateDevice", root_->CreateDevice(adapter, type, focus, behavior, &parameters, &device));
+  HRESULT result = E_FAIL;
+  {
+    const ThreadCountForDevice threads(deviceRequests_++);
+    result = Called("CreateDevice",
+                    root_->CreateDevice(adapter, type, focus, behavior, &parameters, &device));
+  }
   if (FAILED(result)) {
     if (device != nullptr) Violation("a failed CreateDevice left a device behind");
     return;

@@ -1,10 +1,11 @@
 // The program's frame allocates nothing: after a few frames to let the runtime's working memory
 // grow, a hundred frames with the sphere moving (and its angle wrapping past 2 pi) make no call
-// to operator new or malloc.
+// to operator new or malloc, on any thread: the device draws on one thread and on several.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "bench/scene_rig.h"
 #include "tests/perf/allocation_counter.h"
@@ -32,9 +33,12 @@ TEST(AllocationCounter, SeesOperatorNewAndMallocMadeWhileCounting) {
   }
 }
 
-TEST(FrameAllocations, HundredFramesWithTheSphereMovingAllocateNothing) {
-  SceneRig rig;
+class FrameAllocations : public ::testing::TestWithParam<int> {};
+
+TEST_P(FrameAllocations, HundredFramesWithTheSphereMovingAllocateNothing) {
+  SceneRig rig(RigShape{kSceneSize, kSceneSize, GetParam()});
   ASSERT_TRUE(rig.Ready()) << rig.Problem();
+  ASSERT_EQ(rig.RealDevice().DrawThreads(), GetParam());
   // Close enough to 2 pi that the counted frames cross the wrap.
   OrbitAngle = 5.5f;
   for (int i = 0; i < kWarmUpFrames; ++i) ASSERT_EQ(rig.RenderNextFrame(), S_OK);
@@ -53,6 +57,11 @@ TEST(FrameAllocations, HundredFramesWithTheSphereMovingAllocateNothing) {
   EXPECT_EQ(counts.operatorNew, 0u);
   EXPECT_EQ(counts.mallocFamily, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, FrameAllocations, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::to_string(param.param) + "_threads";
+                         });
 
 }  // namespace
 }  // namespace perf

@@ -11,6 +11,8 @@
 namespace swd3d {
 namespace {
 
+static_assert(kBlockSize == kRasterBlockSize);
+
 enum class Coverage { kNone, kPartial, kFull };
 
 std::int64_t EdgeAt(const EdgeFunction& e, int i, int j) {
@@ -100,6 +102,14 @@ int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
   return overhang > 0 && overhang <= t.minX ? t.minX - overhang : t.minX;
 }
 
+// Rows of blocks start at multiples of the block size, so that a pixel's interpolated values
+// (stepped down from its block's first row) never depend on which band of rows is being
+// drawn: a band on that grid draws the very pixels the whole target would. Rows above the
+// bounds are outside the triangle, so the part of a block above them is never covered.
+int FirstBlockRow(const TriangleSetup& t, const RasterRows& band) {
+  return std::max(t.minY - t.minY % kBlockSize, band.top);
+}
+
 }  // namespace
 
 const RowShaderTable& BestRowShaders() {
@@ -109,14 +119,21 @@ const RowShaderTable& BestRowShaders() {
 
 void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
                      const RowShaderTable& rows) {
+  RasterizeBlocksInRows(t, depth, target, WholeTarget(target), rows);
+}
+
+void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
+                           const RenderTarget& target, const RasterRows& band,
+                           const RowShaderTable& rows) {
+  const int lastY = std::min(t.maxY, band.bottom - 1);
   LaneSteps steps;
   rows.makeLaneSteps(t, steps);
   const RowShaders& shaders = rows.For(t, depth, steps);
   const BlockReach reach(t);
   const int firstX = FirstBlockColumn(t, target.width);
   const int blocksPerRow = (t.maxX - firstX) / kBlockSize + 1;
-  for (int j0 = t.minY; j0 <= t.maxY; j0 += kBlockSize) {
-    const int j1 = std::min(j0 + kBlockSize - 1, t.maxY);
+  for (int j0 = FirstBlockRow(t, band); j0 <= lastY; j0 += kBlockSize) {
+    const int j1 = std::min(j0 + kBlockSize - 1, lastY);
     const int height = j1 - j0 + 1;
     std::int64_t corner[3] = {EdgeAt(t.edges[0], firstX, j0), EdgeAt(t.edges[1], firstX, j0),
                               EdgeAt(t.edges[2], firstX, j0)};

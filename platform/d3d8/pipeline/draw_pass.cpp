@@ -15,9 +15,10 @@ DepthRule MakeDepthRule(const RenderSettings& settings, bool hasDepthBuffer) {
 
 DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
                    std::size_t vertexCount, const RenderTarget& target, const DrawPath& path,
-                   PipelineScratch& scratch)
+                   TriangleSink* sink, PipelineScratch& scratch)
     : target_(target),
       path_(path),
+      sink_(sink),
       scratch_(scratch),
       startVertex_(startVertex),
       settings_(ReadRenderSettings(state.renderStates)),
@@ -117,7 +118,9 @@ void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedA
   TriangleSetup setup;
   if (!SetupTriangle(vertices, signedArea2, flatColor, target_.width, target_.height, setup))
     return;
-  if (path_.mode == RasterMode::kReference) {
+  if (sink_ != nullptr) {
+    sink_->Add(setup, depthRule_, path_.mode);
+  } else if (path_.mode == RasterMode::kReference) {
     RasterizeReference(setup, depthRule_, target_);
   } else {
     RasterizeBlocks(setup, depthRule_, target_, path_.rows);

@@ -34,7 +34,7 @@ class DrawPass {
  public:
   DrawPass(const DrawState& state, const VertexStream& stream, UINT startVertex,
            std::size_t vertexCount, const RenderTarget& target, const DrawPath& path,
-           PipelineScratch& scratch);
+           TriangleSink* sink, PipelineScratch& scratch);
 
   void DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
@@ -55,6 +55,7 @@ class DrawPass {
 
   const RenderTarget& target_;
   const DrawPath& path_;
+  TriangleSink* sink_;
   PipelineScratch& scratch_;
   UINT startVertex_;
   RenderSettings settings_;

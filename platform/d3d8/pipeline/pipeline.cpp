@@ -42,12 +42,13 @@ bool Pipeline::SupportsFvf(DWORD fvf) {
 }
 
 void Pipeline::Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
-                    UINT startVertex, UINT primitiveCount, const RenderTarget& target) {
+                    UINT startVertex, UINT primitiveCount, const RenderTarget& target,
+                    TriangleSink* sink) {
   const std::uint64_t vertexCount = VerticesForTriangles(type, primitiveCount);
   if (vertexCount == 0 || !IsDrawableTarget(target) || !SupportsFvf(stream.fvf)) return;
   const DrawPath path = {rasterMode_, *vertexKernels_, *rowShaders_};
   DrawPass pass(state, stream, startVertex, static_cast<std::size_t>(vertexCount), target, path,
-                *scratch_);
+                sink, *scratch_);
   pass.DrawTriangles(type, primitiveCount);
 }
 

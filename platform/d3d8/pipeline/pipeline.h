@@ -52,6 +52,19 @@ struct VertexStream {
 // same rules in the simplest way (for comparing the two in tests).
 enum class RasterMode { kBlocks, kReference };
 
+struct TriangleSetup;
+struct DepthRule;
+
+// Where a draw's set-up triangles go when they are not rasterized at once: in draw order, each
+// with the depth rule and rasterizer it is to be drawn with.
+class TriangleSink {
+ public:
+  virtual void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) = 0;
+
+ protected:
+  ~TriangleSink() = default;
+};
+
 class Pipeline {
  public:
   Pipeline();
@@ -65,8 +78,11 @@ class Pipeline {
   // Draws `primitiveCount` triangles of `type` (list, strip or fan) starting at `startVertex`.
   // The caller has checked that every vertex read lies inside the stream. Working memory grows
   // to the largest draw seen; should that fail, std::bad_alloc leaves before any pixel is drawn.
+  // With a `sink`, the triangles go there instead of into the target, which then only gives
+  // the size and whether there is depth.
   void Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
-            UINT startVertex, UINT primitiveCount, const RenderTarget& target);
+            UINT startVertex, UINT primitiveCount, const RenderTarget& target,
+            TriangleSink* sink = nullptr);
 
   void SetRasterMode(RasterMode mode) { rasterMode_ = mode; }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/d3d8/pipeline/rasterizer.h"
 
 namespace swd3d {
@@ -32,7 +34,13 @@ std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
 
 void RasterizeReference(const TriangleSetup& t, const DepthRule& depth,
                         const RenderTarget& target) {
-  for (int j = t.minY; j <= t.maxY; ++j) {
+  RasterizeReferenceInRows(t, depth, target, WholeTarget(target));
+}
+
+void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
+                              const RenderTarget& target, const RasterRows& rows) {
+  const int lastY = std::min(t.maxY, rows.bottom - 1);
+  for (int j = std::max(t.minY, rows.top); j <= lastY; ++j) {
     for (int i = t.minX; i <= t.maxX; ++i) {
       if (!Covers(t, i, j)) continue;
       const std::size_t index = static_cast<std::size_t>(j) * target.width + i;

@@ -1,0 +1,22 @@
+// How many threads a device draws with.
+#pragma once
+
+namespace swd3d {
+
+// Largest count taken by default; more cores than this add no speed (figures in the README).
+constexpr int kDefaultThreadCap = 16;
+// By default a thread draws at least this many pixels of the back buffer: below that, sharing
+// the frame out costs about what it saves (figures in the README).
+constexpr long kPixelsPerThread = 100000;
+// A forced count above this is taken as this.
+constexpr int kMaxForcedThreads = 256;
+
+// LITROOM_THREADS, when it holds a whole number from 1 up, forces the count; otherwise one
+// thread per core the system reports, at most kDefaultThreadCap and at most one per
+// kPixelsPerThread pixels of a `width` x `height` back buffer, and 1 where it reports none.
+int DeviceThreadCount(int width, int height);
+
+// The rule above, for a given variable's value (null when unset), core count and pixel count.
+int ChooseThreadCount(const char* forced, unsigned cores, long pixels);
+
+}  // namespace swd3d

@@ -1,0 +1,267 @@
+// Drawing through screen tiles on several threads leaves every pixel's colour and depth exactly
+// as drawing straight into the target on one: random soups of triangles (tiny, large, crossing
+// the target's sides and the near and far planes, both windings, every depth rule, flat and
+// Gouraud) between clears of random rectangles, on targets whose sides end part-way through a
+// block and a tile, at 1, 2, 3 and 8 threads and with bands of rows as small as one block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/d3d8/parallel/tiled_raster.h"
+#include "tests/pipeline/pipeline_fixture.h"
+
+namespace swd3d::pipeline_test {
+namespace {
+
+constexpr std::uint32_t kClearColor = 0x00102030u;
+
+struct Step {
+  bool isClear;
+  // A clear.
+  PixelRect rect;
+  bool color, depth;
+  std::uint32_t colorValue;
+  std::uint16_t depthValue;
+  // A draw.
+  std::vector<XyzDiffuseVertex> vertices;
+  D3DPRIMITIVETYPE type;
+  UINT primitives;
+  DWORD zFunc, zWrite, shadeMode, cullMode;
+};
+
+class Soup {
+ public:
+  Soup(unsigned seed, int width, int height) : random_(seed), width_(width), height_(height) {}
+
+  std::vector<Step> Make(int steps) {
+    std::vector<Step> made;
+    for (int k = 0; k < steps; ++k) made.push_back(Uniform(0, 4) == 0 ? Clear() : Draw());
+    return made;
+  }
+
+ private:
+  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  float Real(float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random_);
+  }
+
+  Step Clear() {
+    Step s{};
+    s.isClear = true;
+    const int x0 = Uniform(0, width_ - 1);
+    const int y0 = Uniform(0, height_ - 1);
+    s.rect = {x0, y0, Uniform(x0 + 1, width_), Uniform(y0 + 1, height_)};
+    if (Uniform(0, 5) == 0) s.rect = {0, 0, width_, height_};
+    s.color = Uniform(0, 2) != 0;
+    s.depth = !s.color || Uniform(0, 1) == 0;
+    s.colorValue = static_cast<std::uint32_t>(Uniform(0, 0xFFFFFF));
+    s.depthValue = static_cast<std::uint16_t>(Uniform(0, 0xFFFF));
+    return s;
+  }
+
+  // A corner near `centre` at a distance of about `reach` in clip units.
+  XyzDiffuseVertex Corner(float cx, float cy, float reach) {
+    return {cx + Real(-reach, reach), cy + Real(-reach, reach), Real(-0.2f, 1.2f),
+            static_cast<D3DCOLOR>(Uniform(0, 0xFFFFFF)) | 0xFF000000u};
+  }
+
+  Step Draw() {
+    static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP,
+                                                  D3DPT_TRIANGLEFAN};
+    static constexpr DWORD kCulls[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
+    Step s{};
+    s.type = kTypes[Uniform(0, 2)];
+    s.primitives = static_cast<UINT>(Uniform(1, 40));
+    const UINT vertices = s.type == D3DPT_TRIANGLELIST ? 3 * s.primitives : s.primitives + 2;
+    // Mostly a few pixels across, some a good part of the target, some past its sides.
+    const float reaches[] = {4.0f / static_cast<float>(width_), 0.1f, 0.5f, 1.6f};
+    const float reach = reaches[Uniform(0, 3)];
+    const float cx = Real(-1.1f, 1.1f);
+    const float cy = Real(-1.1f, 1.1f);
+    for (UINT v = 0; v < vertices; ++v) s.vertices.push_back(Corner(cx, cy, reach));
+    s.zFunc = static_cast<DWORD>(Uniform(D3DCMP_NEVER, D3DCMP_ALWAYS));
+    s.zWrite = Uniform(0, 3) != 0 ? TRUE : FALSE;
+    s.shadeMode = Uniform(0, 3) == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD;
+    s.cullMode = kCulls[Uniform(0, 2)];
+    return s;
+  }
+
+  std::mt19937 random_;
+  int width_, height_;
+};
+
+// How a run's pixels are drawn: straight into the target, or through tiles.
+struct Way {
+  int threads;  // 0: straight into the target
+  int tileRows;
+  RasterMode mode;
+};
+
+class TiledEquality : public PipelineTest {
+ protected:
+  TiledEquality() { SetState(D3DRS_LIGHTING, FALSE); }
+
+  void Apply(const Step& s) {
+    SetState(D3DRS_ZFUNC, s.zFunc);
+    SetState(D3DRS_ZWRITEENABLE, s.zWrite);
+    SetState(D3DRS_SHADEMODE, s.shadeMode);
+    SetState(D3DRS_CULLMODE, s.cullMode);
+  }
+
+  // Clears straight into the target: plain loops, independent of the tiles.
+  static void FillDirectly(const Step& s, const RenderTarget& target) {
+    for (int y = s.rect.top; y < s.rect.bottom; ++y) {
+      for (int x = s.rect.left; x < s.rect.right; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * target.width + x;
+        if (s.color) target.color[at] = s.colorValue;
+        if (s.depth) target.depth[at] = s.depthValue;
+      }
+    }
+  }
+
+  void Run(const std::vector<Step>& steps, const Way& way, TestTarget& out) {
+    const RenderTarget target = out.WithDepth();
+    pipeline_.SetRasterMode(way.mode);
+    if (way.threads == 0) {
+      for (const Step& s : steps) {
+        if (s.isClear) {
+          FillDirectly(s, target);
+        } else {
+          Apply(s);
+          Draw(s.vertices, s.type, s.primitives, target);
+        }
+      }
+      return;
+    }
+    TiledRaster raster(target, way.threads, way.tileRows);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const Step& s = steps[k];
+      if (s.isClear) {
+        raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
+      } else {
+        Apply(s);
+        const VertexStream stream{reinterpret_cast<const BYTE*>(s.vertices.data()),
+                                  sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
+        pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
+      }
+      // Handed to the workers as the device does after each call, and now and then the
+      // pixels are wanted part-way, as a read-back or a present would.
+      raster.Submit();
+      if (k % 7 == 3) raster.Finish();
+    }
+    raster.Finish();
+  }
+
+  static ::testing::AssertionResult Same(const TestTarget& a, const TestTarget& b) {
+    for (int y = 0; y < a.Height(); ++y) {
+      for (int x = 0; x < a.Width(); ++x) {
+        if (a.ColorAt(x, y) != b.ColorAt(x, y) || a.DepthAt(x, y) != b.DepthAt(x, y)) {
+          return ::testing::AssertionFailure()
+                 << "at " << x << "," << y << ": colour " << std::hex << a.ColorAt(x, y) << " / "
+                 << b.ColorAt(x, y) << ", depth " << std::dec << a.DepthAt(x, y) << " / "
+                 << b.DepthAt(x, y);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) {
+  struct Size {
+    int width, height;
+  };
+  // Sides ending part-way through a block, through a tile, and on a tile's edge.
+  const Size sizes[] = {{37, 29}, {203, 157}, {128, 72}};
+  const int tileRows[] = {0, 8, 24};
+  int covered = 0;
+  for (const Size& size : sizes) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const std::vector<Step> steps = Soup(seed, size.width, size.height).Make(30);
+      for (const RasterMode mode : {RasterMode::kBlocks, RasterMode::kReference}) {
+        TestTarget expected(size.width, size.height, kClearColor);
+        Run(steps, {0, 0, mode}, expected);
+        ASSERT_TRUE(expected.GuardsIntact());
+        covered += expected.CoveredCount();
+        for (const int threads : {1, 2, 3, 8}) {
+          for (const int rows : tileRows) {
+            SCOPED_TRACE(::testing::Message()
+                         << size.width << " x " << size.height << ", seed " << seed << ", "
+                         << threads << " threads, tiles of " << rows << " rows"
+                         << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+            TestTarget tiled(size.width, size.height, kClearColor);
+            Run(steps, {threads, rows, mode}, tiled);
+            ASSERT_TRUE(tiled.GuardsIntact());
+            ASSERT_TRUE(Same(expected, tiled));
+          }
+        }
+      }
+    }
+  }
+  // The soups draw, not only clear.
+  EXPECT_GT(covered, 0);
+}
+
+// Clears alone, checked against values worked out here: only the rectangles' pixels change,
+// and only in the buffers asked for.
+TEST_F(TiledEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryTile) {
+  constexpr int kWidth = 150;
+  constexpr int kHeight = 90;
+  for (const int threads : {1, 3, 8}) {
+    TestTarget target(kWidth, kHeight, kClearColor, 0x0101);
+    TiledRaster raster(target.WithDepth(), threads, 16);
+    raster.Clear({5, 7, 70, 33}, true, false, 0x00AA0000u, 0);
+    raster.Clear({60, 20, 150, 90}, false, true, 0, 0x7777);
+    raster.Clear({64, 16, 65, 17}, true, true, 0x000000BBu, 0x4242);  // one pixel on a corner
+    raster.Clear({10, 10, 10, 50}, true, true, 0x00FFFFFFu, 0);       // empty
+    raster.Finish();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint32_t color = kClearColor;
+        std::uint16_t depth = 0x0101;
+        if (x >= 5 && x < 70 && y >= 7 && y < 33) color = 0x00AA0000u;
+        if (x >= 60 && y >= 20) depth = 0x7777;
+        if (x == 64 && y == 16) {
+          color = 0x000000BBu;
+          depth = 0x4242;
+        }
+        ASSERT_EQ(target.ColorAt(x, y), color) << threads << " threads at " << x << "," << y;
+        ASSERT_EQ(target.DepthAt(x, y), depth) << threads << " threads at " << x << "," << y;
+      }
+    }
+    EXPECT_TRUE(target.GuardsIntact());
+  }
+}
+
+// A draw taken back is as if never made, while what was recorded before it stays.
+TEST_F(TiledEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
+  const std::vector<Step> steps = Soup(9, 100, 80).Make(12);
+  TestTarget expected(100, 80, kClearColor);
+  Run(steps, {0, 0, RasterMode::kBlocks}, expected);
+
+  TestTarget tiled(100, 80, kClearColor);
+  TiledRaster raster(tiled.WithDepth(), 3, 16);
+  std::vector<Step> firstHalf(steps.begin(), steps.begin() + 6);
+  for (const Step& s : firstHalf) {
+    if (s.isClear) {
+      raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
+    } else {
+      Apply(s);
+      const VertexStream stream{reinterpret_cast<const BYTE*>(s.vertices.data()),
+                                sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
+      pipeline_.Draw(State(), stream, s.type, 0, s.primitives, tiled.WithDepth(), &raster);
+    }
+  }
+  const TiledRaster::Mark mark = raster.Marked();
+  raster.Clear({0, 0, 100, 80}, true, true, 0x00FF00FFu, 0);
+  raster.Rollback(mark);
+  raster.Finish();
+  TestTarget halfExpected(100, 80, kClearColor);
+  Run(firstHalf, {0, 0, RasterMode::kBlocks}, halfExpected);
+  EXPECT_TRUE(Same(halfExpected, tiled));
+}
+
+}  // namespace
+}  // namespace swd3d::pipeline_test
