@@ -121,6 +121,18 @@ class TiledEquality : public PipelineTest {
     }
   }
 
+  // One step recorded into the tiles, as the device records a Clear or a draw.
+  void Record(const Step& s, const RenderTarget& target, TiledRaster& raster) {
+    if (s.isClear) {
+      raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
+      return;
+    }
+    Apply(s);
+    const VertexStream stream{reinterpret_cast<const BYTE*>(s.vertices.data()),
+                              sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
+    pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
+  }
+
   void Run(const std::vector<Step>& steps, const Way& way, TestTarget& out) {
     const RenderTarget target = out.WithDepth();
     pipeline_.SetRasterMode(way.mode);
@@ -137,15 +149,7 @@ class TiledEquality : public PipelineTest {
     }
     TiledRaster raster(target, way.threads, way.tileRows);
     for (std::size_t k = 0; k < steps.size(); ++k) {
-      const Step& s = steps[k];
-      if (s.isClear) {
-        raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
-      } else {
-        Apply(s);
-        const VertexStream stream{reinterpret_cast<const BYTE*>(s.vertices.data()),
-                                  sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
-        pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
-      }
+      Record(steps[k], target, raster);
       // Handed to the workers as the device does after each call, and now and then the
       // pixels are wanted part-way, as a read-back or a present would.
       raster.Submit();
@@ -244,16 +248,7 @@ TEST_F(TiledEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
   TestTarget tiled(100, 80, kClearColor);
   TiledRaster raster(tiled.WithDepth(), 3, 16);
   std::vector<Step> firstHalf(steps.begin(), steps.begin() + 6);
-  for (const Step& s : firstHalf) {
-    if (s.isClear) {
-      raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
-    } else {
-      Apply(s);
-      const VertexStream stream{reinterpret_cast<const BYTE*>(s.vertices.data()),
-                                sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
-      pipeline_.Draw(State(), stream, s.type, 0, s.primitives, tiled.WithDepth(), &raster);
-    }
-  }
+  for (const Step& s : firstHalf) Record(s, tiled.WithDepth(), raster);
   const TiledRaster::Mark mark = raster.Marked();
   raster.Clear({0, 0, 100, 80}, true, true, 0x00FF00FFu, 0);
   raster.Rollback(mark);
