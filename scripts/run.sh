@@ -25,9 +25,9 @@ esac
 # An X display is reachable when its socket is there: a file or abstract socket for a local
 # display, a listening port for a remote one (ssh -X gives localhost:10 and up).
 x_display_reachable() {
-  local spec=${DISPLAY#unix} host number
-  host=${spec%%:*}
-  number=${spec#*:}
+  local name=${DISPLAY#unix} host number
+  host=${name%%:*}
+  number=${name#*:}
   number=${number%%.*}
   [[ $number =~ ^[0-9]+$ ]] || return 1
   if [[ -z $host ]]; then
