@@ -35,6 +35,12 @@ bool MissesRows(const TriangleSetup& t, const RasterRows& rows) {
 
 template <class Pixel>
 void FillRows(Pixel* pixels, int width, const PixelRect& rect, Pixel value) {
+  // Rows as wide as the target lie end to end: one fill, not a loop restarted per row.
+  if (rect.left == 0 && rect.right == width) {
+    Pixel* first = pixels + static_cast<std::ptrdiff_t>(rect.top) * width;
+    std::fill(first, first + static_cast<std::ptrdiff_t>(rect.bottom - rect.top) * width, value);
+    return;
+  }
   for (int y = rect.top; y < rect.bottom; ++y) {
     Pixel* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
     std::fill(row + rect.left, row + rect.right, value);
