@@ -110,6 +110,23 @@ int FirstBlockRow(const TriangleSetup& t, const RasterRows& band) {
   return std::max(t.minY - t.minY % kBlockSize, band.top);
 }
 
+// Edges no longer than this each way, 16 pixels, keep their values within 2^26 over any pixel
+// less than 32 pixels from the triangle's corners, far inside 32 bits.
+constexpr std::int64_t kShortEdgeStep = std::int64_t{16} << (2 * kSubpixelBits);
+
+// Whether the triangle is drawn by the row shaders' column shader: its bounds fit the column of
+// blocks from firstX, wholly inside the target, and its edges are short. Such triangles are the
+// small ones, for which the walker's classification of blocks would cost more than their rows.
+bool FitsOneColumn(const TriangleSetup& t, int firstX, int targetWidth) {
+  if (t.maxX - firstX >= kBlockSize || firstX + kBlockSize > targetWidth) return false;
+  for (const EdgeFunction& e : t.edges) {
+    if (e.a > kShortEdgeStep || -e.a > kShortEdgeStep || e.b > kShortEdgeStep ||
+        -e.b > kShortEdgeStep)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const RowShaderTable& BestRowShaders() {
@@ -126,11 +143,16 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
                            const RenderTarget& target, const RasterRows& band,
                            const RowShaderTable& rows) {
   const int lastY = std::min(t.maxY, band.bottom - 1);
+  const int firstX = FirstBlockColumn(t, target.width);
+  const ColumnShader column = rows.ColumnFor(t, depth);
+  if (column != nullptr && FitsOneColumn(t, firstX, target.width)) {
+    column(t, depth, target, firstX, std::max(t.minY, band.top), lastY);
+    return;
+  }
   LaneSteps steps;
   rows.makeLaneSteps(t, steps);
   const RowShaders& shaders = rows.For(t, depth, steps);
   const BlockReach reach(t);
-  const int firstX = FirstBlockColumn(t, target.width);
   const int blocksPerRow = (t.maxX - firstX) / kBlockSize + 1;
   for (int j0 = FirstBlockRow(t, band); j0 <= lastY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, lastY);
