@@ -102,6 +102,34 @@ TEST_P(RepeatedVerticesTest, OneDrawGivesThePixelsOfEachTriangleDrawnAlone) {
   }
 }
 
+// Draws are remembered by their bytes from one to the next: one buffer overwritten in place
+// with sheets that repeat in other ways, and more of them than are remembered, drawn round
+// after round, must each give the pixels of its triangles drawn alone.
+TEST_P(RepeatedVerticesTest, ABufferRewrittenBetweenDrawsIsSeenAnew) {
+  const SharedCorners kinds[] = {SharedCorners::kRepeated, SharedCorners::kNormalApart,
+                                 SharedCorners::kColourOneByteApart};
+  std::vector<XyzNormalDiffuseVertex> buffer;
+  for (int round = 0; round < 3; ++round) {
+    for (int sheet = 0; sheet < 6; ++sheet) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", sheet " << sheet);
+      buffer = MakeSheet(kinds[sheet % 3]);
+      // Sheets past the third lie a little further right, so that none equals another.
+      for (XyzNormalDiffuseVertex& v : buffer) v.x += 0.01f * static_cast<float>(sheet / 3);
+      const auto triangles = static_cast<UINT>(buffer.size() / 3);
+      TestTarget whole(kSize, kSize, kClearColor);
+      TestTarget alone(kSize, kSize, kClearColor);
+      Draw(buffer, D3DPT_TRIANGLELIST, triangles, whole.WithDepth());
+      for (UINT k = 0; k < triangles; ++k)
+        Draw(buffer, D3DPT_TRIANGLELIST, 1, alone.WithDepth(), 3 * k);
+      ASSERT_EQ(whole.CoverageRows(), alone.CoverageRows());
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x)
+          ASSERT_EQ(whole.ColorAt(x, y), alone.ColorAt(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 // The copies that differ must show, drawn a triangle at a time: otherwise the test above could
 // not tell a wrong merge.
 class CornersApartTest : public RepeatedVerticesTest {};

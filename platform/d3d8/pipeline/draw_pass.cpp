@@ -34,12 +34,12 @@ DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT star
     scratch_.lights.clear();
   lighting_ = MakeLightingSetup(state, settings_, reader_.HasDiffuse(), scratch_.lights);
   scratch_.PrepareFor(vertexCount);
-  const std::size_t distinct =
-      FindRepeatedVertices(reader_, startVertex, vertexCount, scratch_.repeats);
-  if (distinct != 0) {
-    firstCopy_ = scratch_.repeats.firstCopy.data();
-    TransformListedVertices(path.vertex, reader_, startVertex, scratch_.repeats.distinct.data(),
-                            distinct, transforms_, viewport_, scratch_.vertices.data());
+  const RepeatedVertices repeats = scratch_.repeats.Find(reader_, startVertex, vertexCount);
+  if (repeats.distinctCount != 0) {
+    firstCopy_ = repeats.firstCopy;
+    TransformListedVertices(path.vertex, reader_, startVertex, repeats.distinct,
+                            repeats.distinctCount, transforms_, viewport_,
+                            scratch_.vertices.data());
   } else {
     TransformVertices(path.vertex, reader_, startVertex, vertexCount, transforms_, viewport_,
                       scratch_.vertices.data());

@@ -32,7 +32,7 @@ struct PipelineScratch {
   std::vector<UINT> wanted;           // vertices of kept triangles, each once, to be coloured
   std::vector<KeptTriangle> kept;
   std::vector<PreparedLight> lights;
-  RepeatScratch repeats;
+  VertexRepeats repeats;
 };
 
 // Each vector grows on its own, so a failed growth leaves none of them believed larger than it

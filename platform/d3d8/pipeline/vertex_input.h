@@ -21,6 +21,7 @@ class VertexReader {
   // these bytes equal give equal results.
   UINT BytesRead() const { return diffuseOffset_ + (hasDiffuse_ ? kDiffuseBytes : 0); }
   const BYTE* VertexBytes(UINT index) const { return At(index); }
+  UINT Stride() const { return stride_; }
 
   Vec3 Position(UINT index) const { return ReadVec3(At(index)); }
   // Positions of vertices first .. first + count - 1 (count 1 to 4) as x0 y0 z0 x1 ..., the last

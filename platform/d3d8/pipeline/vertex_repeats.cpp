@@ -1,6 +1,8 @@
 #include "platform/d3d8/pipeline/vertex_repeats.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace swd3d {
 namespace {
@@ -25,15 +27,12 @@ std::uint64_t HashPosition(const BYTE* bytes) {
 
 // kBytes, the bytes read of each vertex, fixed so that the comparison is a few loads.
 template <std::size_t kBytes>
-std::size_t Find(const VertexReader& reader, UINT first, std::size_t count,
-                 RepeatScratch& scratch) {
-  const std::size_t slotCount = SlotsFor(count);
+std::size_t SearchTable(const VertexReader& reader, UINT first, std::size_t count,
+                        std::uint32_t* slots, std::size_t slotCount, UINT* firstCopy,
+                        UINT* distinct) {
   const std::size_t mask = slotCount - 1;
   const int shift = 64 - __builtin_ctzll(slotCount);
-  std::uint32_t* slots = scratch.slots.data();
   std::memset(slots, 0, slotCount * sizeof *slots);
-  UINT* firstCopy = scratch.firstCopy.data();
-  UINT* distinct = scratch.distinct.data();
   std::size_t distinctCount = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i == kRepeatProbeVertices && distinctCount == i) return 0;
@@ -56,29 +55,82 @@ std::size_t Find(const VertexReader& reader, UINT first, std::size_t count,
   return distinctCount == count ? 0 : distinctCount;
 }
 
-}  // namespace
-
-void RepeatScratch::PrepareFor(std::size_t vertexCount) {
-  if (firstCopy.size() < vertexCount) firstCopy.resize(vertexCount);
-  if (distinct.size() < vertexCount) distinct.resize(vertexCount);
-  const std::size_t slotCount = SlotsFor(vertexCount);
-  if (slots.size() < slotCount) slots.resize(slotCount);
+// Whether the draw's vertices hold the bytes `copy` was made of.
+bool SameBytes(const VertexReader& reader, UINT first, std::size_t count, const BYTE* copy) {
+  const UINT size = reader.BytesRead();
+  if (reader.Stride() == size)
+    return std::memcmp(reader.VertexBytes(first), copy, count * size) == 0;
+  for (std::size_t i = 0; i < count; ++i, copy += size) {
+    if (std::memcmp(reader.VertexBytes(first + static_cast<UINT>(i)), copy, size) != 0)
+      return false;
+  }
+  return true;
 }
 
-std::size_t FindRepeatedVertices(const VertexReader& reader, UINT first, std::size_t count,
-                                 RepeatScratch& scratch) {
-  if (count < 2) return 0;
-  scratch.PrepareFor(count);
+void CopyBytes(const VertexReader& reader, UINT first, std::size_t count, BYTE* copy) {
+  const UINT size = reader.BytesRead();
+  if (reader.Stride() == size) {
+    std::memcpy(copy, reader.VertexBytes(first), count * size);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i, copy += size)
+    std::memcpy(copy, reader.VertexBytes(first + static_cast<UINT>(i)), size);
+}
+
+template <typename T>
+void GrowTo(std::vector<T>& items, std::size_t count) {
+  if (items.size() < count) items.resize(count);
+}
+
+}  // namespace
+
+std::size_t VertexRepeats::Search(const VertexReader& reader, UINT first, std::size_t count) {
+  GrowTo(firstCopy_, count);
+  GrowTo(distinct_, count);
+  const std::size_t slotCount = SlotsFor(count);
+  GrowTo(slots_, slotCount);
+  const auto search = [&](auto bytes) {
+    return SearchTable<decltype(bytes)::value>(reader, first, count, slots_.data(), slotCount,
+                                               firstCopy_.data(), distinct_.data());
+  };
   switch (reader.BytesRead()) {
     case 12:
-      return Find<12>(reader, first, count, scratch);
+      return search(std::integral_constant<std::size_t, 12>());
     case 16:
-      return Find<16>(reader, first, count, scratch);
+      return search(std::integral_constant<std::size_t, 16>());
     case 24:
-      return Find<24>(reader, first, count, scratch);
+      return search(std::integral_constant<std::size_t, 24>());
     default:
-      return Find<28>(reader, first, count, scratch);
+      return search(std::integral_constant<std::size_t, 28>());
   }
+}
+
+RepeatedVertices VertexRepeats::Find(const VertexReader& reader, UINT first, std::size_t count) {
+  if (count < 2) return {0, nullptr, nullptr};
+  const UINT bytesRead = reader.BytesRead();
+  Remembered* oldest = &remembered_[0];
+  for (Remembered& draw : remembered_) {
+    if (draw.count == count && draw.bytesRead == bytesRead &&
+        SameBytes(reader, first, count, draw.bytes.data())) {
+      draw.lastUse = ++uses_;
+      return {draw.distinctCount, draw.firstCopy.data(), draw.distinct.data()};
+    }
+    if (draw.lastUse < oldest->lastUse) oldest = &draw;
+  }
+  const std::size_t distinctCount = Search(reader, first, count);
+  if (distinctCount == 0) return {0, nullptr, nullptr};
+  // Forgotten first, so that a failure to grow leaves it holding no draw rather than a wrong one.
+  Remembered& draw = *oldest;
+  draw.count = 0;
+  GrowTo(draw.bytes, count * bytesRead);
+  CopyBytes(reader, first, count, draw.bytes.data());
+  std::swap(draw.firstCopy, firstCopy_);
+  std::swap(draw.distinct, distinct_);
+  draw.count = count;
+  draw.bytesRead = bytesRead;
+  draw.distinctCount = distinctCount;
+  draw.lastUse = ++uses_;
+  return {distinctCount, draw.firstCopy.data(), draw.distinct.data()};
 }
 
 }  // namespace swd3d

@@ -14,26 +14,49 @@
 
 namespace swd3d {
 
-// Working memory of the search, kept between draws so that steady frames never allocate.
-struct RepeatScratch {
-  // Sized for `vertexCount` vertices.
-  void PrepareFor(std::size_t vertexCount);
-
-  std::vector<UINT> firstCopy;       // for each vertex of the draw, its first copy
-  std::vector<UINT> distinct;        // the first copies, in draw order
-  std::vector<std::uint32_t> slots;  // open addressing: 1 + a first copy, 0 for free
-};
-
 // Vertices the search looks at before it gives up on a draw in which none of them repeats:
 // meshes that repeat vertices do so within a few triangles, and a draw without repeats then
 // pays for no more than these.
 constexpr std::size_t kRepeatProbeVertices = 48;
 
-// Maps vertices first .. first + count - 1 (relative indices) to their first copies in
-// scratch.firstCopy and lists the first copies in scratch.distinct. Returns how many there
-// are, or 0 when the draw is left as it is: nothing repeats among its first
-// kRepeatProbeVertices vertices.
-std::size_t FindRepeatedVertices(const VertexReader& reader, UINT first, std::size_t count,
-                                 RepeatScratch& scratch);
+// What the search found of a draw's vertices (relative indices), valid until the next search.
+struct RepeatedVertices {
+  std::size_t distinctCount;  // 0 when the draw is left as it is
+  const UINT* firstCopy;      // for each vertex, its first copy
+  const UINT* distinct;       // the first copies, in draw order
+};
+
+// The search, with the draws it found repeats in remembered by their bytes: the same vertices
+// drawn again (every frame, as a rule) are recognised by one comparison of those bytes instead
+// of being looked up one by one. Its memory grows to the draws seen and is kept, so that steady
+// frames never allocate.
+class VertexRepeats {
+ public:
+  // Vertices first .. first + count - 1 of `reader`. Nothing is found when nothing repeats
+  // among the first kRepeatProbeVertices of them, or none repeats at all.
+  RepeatedVertices Find(const VertexReader& reader, UINT first, std::size_t count);
+
+ private:
+  struct Remembered {
+    std::vector<BYTE> bytes;  // the bytes read of each vertex, one vertex after another
+    std::size_t count = 0;    // 0 when this holds no draw
+    UINT bytesRead = 0;
+    std::size_t distinctCount = 0;
+    std::vector<UINT> firstCopy;
+    std::vector<UINT> distinct;
+    std::uint64_t lastUse = 0;
+  };
+
+  // Fills firstCopy_ and distinct_; returns how many distinct vertices there are, or 0.
+  std::size_t Search(const VertexReader& reader, UINT first, std::size_t count);
+
+  // A few draws a frame repeat vertices; the least recently found one makes way.
+  static constexpr int kRemembered = 4;
+  Remembered remembered_[kRemembered];
+  std::vector<UINT> firstCopy_;
+  std::vector<UINT> distinct_;
+  std::vector<std::uint32_t> slots_;  // open addressing: 1 + a first copy, 0 for free
+  std::uint64_t uses_ = 0;
+};
 
 }  // namespace swd3d
