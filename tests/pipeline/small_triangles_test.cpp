@@ -1,6 +1,8 @@
-// Triangles whose bounds fit one column of blocks are drawn by the row shaders' column shader
-// rather than walked block by block: on every instruction set, whole or band by band, in each
-// depth mode and in one colour or many, every pixel's colour and depth must be the walker's.
+// Triangles whose bounds fit one column of blocks, small ones and slivers, are drawn by the row
+// shaders' column shader rather than walked block by block (unless their edges' values there
+// would not fit its 32 bits): on every instruction set, whole or band
+// by band, in each depth mode and in one colour or many, every pixel's colour and depth must be the
+// walker's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,9 +83,20 @@ void ExpectSamePixels(const RowShaderTable& rows, const DepthCase& depth, bool f
     const int cx = random.Between(-2, kWidth + 1);
     const int cy = random.Between(-2, kHeight + 1);
     const int reach = random.Between(1, 7);
-    const ScreenVertex v[3] = {RandomCorner(random, cx, cy, reach),
-                               RandomCorner(random, cx, cy, reach),
-                               RandomCorner(random, cx, cy, reach)};
+    ScreenVertex v[3] = {RandomCorner(random, cx, cy, reach), RandomCorner(random, cx, cy, reach),
+                         RandomCorner(random, cx, cy, reach)};
+    // Every third a sliver: one corner far above or below, beyond the target as often as not.
+    if (n % 3 == 0) v[0].position.y += random.Between(-90, 90) * kSubpixelScale;
+    // Every tenth a huge one whose bounds inside the target are a few columns at its right
+    // side: its edges' values there are far beyond 32 bits.
+    if (n % 10 == 1) {
+      v[0].position.x = (kWidth - random.Between(1, 6)) * kSubpixelScale + random.Between(0, 255);
+      v[0].position.y = -3000 * kSubpixelScale;
+      v[1].position.x = (kWidth - random.Between(1, 6)) * kSubpixelScale + random.Between(0, 255);
+      v[1].position.y = 3000 * kSubpixelScale;
+      v[2].position.x = 6000 * kSubpixelScale;
+      v[2].position.y = random.Between(-3000, 3000) * kSubpixelScale;
+    }
     const std::int64_t area = SignedArea2(v[0].position, v[1].position, v[2].position);
     if (area == 0) continue;
     const float flatColor[3] = {v[0].r, v[0].g, v[0].b};

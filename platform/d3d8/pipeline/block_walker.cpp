@@ -110,19 +110,34 @@ int FirstBlockRow(const TriangleSetup& t, const RasterRows& band) {
   return std::max(t.minY - t.minY % kBlockSize, band.top);
 }
 
-// Edges no longer than this each way, 16 pixels, keep their values within 2^26 over any pixel
-// less than 32 pixels from the triangle's corners, far inside 32 bits.
-constexpr std::int64_t kShortEdgeStep = std::int64_t{16} << (2 * kSubpixelBits);
-
 // Whether the triangle is drawn by the row shaders' column shader: its bounds fit the column of
-// blocks from firstX, wholly inside the target, and its edges are short. Such triangles are the
-// small ones, for which the walker's classification of blocks would cost more than their rows.
+// blocks from firstX, wholly inside the target, and its edges' values over that column fit in
+// 32 bits. Such triangles are the small and the thin ones, for which the walker's
+// classification of blocks would cost about as much as their rows.
+//
+// An edge from a corner (x, y), with differences dx and dy in sub-pixels, is
+// dy * (X - x) - dx * (Y - y) - bias at a pixel whose sample point is (X, Y) in sub-pixels.
+// The column's pixels lie less than W + 9 pixels across and H + 2 down from every corner
+// (W and H the triangle's extents; a row past the last one is stepped to as well), so the
+// edge stays below |a| (W + 9) + |b| (H + 2) + 1 in magnitude, a and b being its coefficients
+// (each 256 times a difference).
 bool FitsOneColumn(const TriangleSetup& t, int firstX, int targetWidth) {
   if (t.maxX - firstX >= kBlockSize || firstX + kBlockSize > targetWidth) return false;
-  for (const EdgeFunction& e : t.edges) {
-    if (e.a > kShortEdgeStep || -e.a > kShortEdgeStep || e.b > kShortEdgeStep ||
-        -e.b > kShortEdgeStep)
-      return false;
+  constexpr std::int64_t kPixel = std::int64_t{1} << (2 * kSubpixelBits);  // a or b per pixel
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+  std::int64_t alongX[3], alongY[3];
+  std::int64_t width = 0, height = 0;
+  for (int k = 0; k < 3; ++k) {
+    alongX[k] = t.edges[k].a < 0 ? -t.edges[k].a : t.edges[k].a;
+    alongY[k] = t.edges[k].b < 0 ? -t.edges[k].b : t.edges[k].b;
+    // Values this far from zero are no thin triangle: fitting stops here, before any product
+    // could leave 64 bits.
+    if (alongX[k] >= kLimit || alongY[k] >= kLimit) return false;
+    height = std::max(height, alongX[k] / kPixel + 1);
+    width = std::max(width, alongY[k] / kPixel + 1);
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (alongX[k] * (width + 9) + alongY[k] * (height + 2) + 1 >= kLimit) return false;
   }
   return true;
 }
