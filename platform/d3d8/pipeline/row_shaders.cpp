@@ -51,7 +51,8 @@ constexpr std::size_t kDoubleLanes = hn::MaxLanes(DD());
 
 // The depth and colour planes at a block's top-left pixel (i0, j0), exact: depth in wrapping
 // integers, the four colour planes in double, each rounded to float once. Planes of a
-// constant-colour triangle are not read.
+// constant-colour triangle are not read. Rows carry depth with half a unit of the buffer added
+// (see RoundedDepth), as it starts here.
 struct BlockStart {
   std::uint32_t depth;
   HWY_ALIGN float planes[4];
@@ -61,7 +62,8 @@ HWY_INLINE BlockStart StartOfBlock(const TriangleSetup& t, const LaneSteps& s, i
   const int di = i0 - t.minX;
   const int dj = j0 - t.minY;
   BlockStart start;
-  start.depth = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj);
+  start.depth = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj) +
+                kDepthFixedHalf;
   if (!t.constantColor) {
     const DD dd;
     const hn::Rebind<float, DD> df;
@@ -111,8 +113,7 @@ void LaneMultiples32(std::uint32_t step, Lane (&lanes)[kBlockSize]) {
 }
 
 // The colour planes' steps, for triangles not of one colour.
-void MakeColorSteps(const TriangleSetup& t, LaneSteps& s) {
-  if (t.constantColor) return;
+HWY_INLINE void MakeColorSteps(const TriangleSetup& t, LaneSteps& s) {
   LaneMultiples(t.invW.dx, s.q);
   LaneMultiples(t.red.dx, s.r);
   LaneMultiples(t.green.dx, s.g);
@@ -148,19 +149,20 @@ void MakeLaneSteps(const TriangleSetup& t, LaneSteps& s) {
                        (t.edges[e].b < 0 ? t.edges[e].b * (kBlockSize - 1) : 0);
   }
   s.depthDown = static_cast<std::uint32_t>(t.depth.dy);
-  MakeColorSteps(t, s);
+  if (!t.constantColor) MakeColorSteps(t, s);
 }
 
 // The steps of a triangle drawn by ShadeColumn: those of MakeLaneSteps its rows read, with
 // every edge in 32 bits.
-void MakeColumnSteps(const TriangleSetup& t, LaneSteps& s) {
+template <bool kConstantColor>
+HWY_INLINE void MakeColumnSteps(const TriangleSetup& t, LaneSteps& s) {
   LaneMultiples32(static_cast<std::uint32_t>(t.depth.dx), s.depth);
   for (int e = 0; e < 3; ++e) {
     LaneMultiples32(static_cast<std::uint32_t>(t.edges[e].a), s.edge32[e]);
     s.edgeDown[e] = t.edges[e].b;
   }
   s.depthDown = static_cast<std::uint32_t>(t.depth.dy);
-  MakeColorSteps(t, s);
+  if constexpr (!kConstantColor) MakeColorSteps(t, s);
 }
 
 // Exact at the block's top-left pixel, then offset by each lane's step.
@@ -267,18 +269,19 @@ HWY_INLINE MI OutsideAnEdge64(const LaneSteps& s, const Row& row, int c) {
   return hn::Lt(high, hn::Zero(di));
 }
 
-// DepthFromFixed for each lane before its clamp: round(Z * 65535).
-HWY_INLINE VI RoundedDepth(VU fixed) {
-  return hn::ShiftRight<kDepthFractionBits>(
-      hn::BitCast(DI(), hn::Add(fixed, hn::Set(DU(), kDepthFixedHalf))));
+// DepthFromFixed for each lane before its clamp: round(Z * 65535), from depth that carries the
+// half unit DepthFromFixed adds (wrapping alike, so the sum is the same), set in at the start of
+// each row's steps rather than added to every row.
+HWY_INLINE VI RoundedDepth(VU fixedPlusHalf) {
+  return hn::ShiftRight<kDepthFractionBits>(hn::BitCast(DI(), fixedPlusHalf));
 }
 
 // Clamped into the buffer's range. Where the test is less-or-equal, a depth below zero passes
 // and is stored as 0 just as 0 itself would, so only the upper bound needs applying.
 template <DepthMode kDepth>
-HWY_INLINE VI RowDepth(VU fixed) {
+HWY_INLINE VI RowDepth(VU fixedPlusHalf) {
   const DI di;
-  const VI below = hn::Min(RoundedDepth(fixed), hn::Set(di, 0xFFFF));
+  const VI below = hn::Min(RoundedDepth(fixedPlusHalf), hn::Set(di, 0xFFFF));
   if constexpr (kDepth == DepthMode::kLessEqualWrite) return below;
   return hn::Max(below, hn::Zero(di));
 }
@@ -469,7 +472,7 @@ void ShadeColumn(const TriangleSetup& t, const DepthRule& rule, const RenderTarg
   const DI di;
   const DU du;
   LaneSteps s;
-  MakeColumnSteps(t, s);
+  MakeColumnSteps<kConstantColor>(t, s);
   const RowRule rowRule(t, rule);
   Row row;
   VI edgeDown[3];
@@ -481,14 +484,16 @@ void ShadeColumn(const TriangleSetup& t, const DepthRule& rule, const RenderTarg
     edgeDown[k] = hn::Set(di, static_cast<std::int32_t>(e.b));
   }
   const auto depthAt = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * (i0 - t.minX) +
-                                                  t.depth.dy * (top - t.minY));
+                                                  t.depth.dy * (top - t.minY)) +
+                       kDepthFixedHalf;
   for (int c = 0; c < kChunks; ++c)
     row.depth[c] = hn::Add(hn::Set(du, depthAt), hn::Load(du, s.depth + c * kLanes));
   const VU depthDown = hn::Set(du, s.depthDown);
-  const VF qDown = hn::Set(df, s.qDown);
-  const VF rDown = hn::Set(df, s.rDown);
-  const VF gDown = hn::Set(df, s.gDown);
-  const VF bDown = hn::Set(df, s.bDown);
+  // A constant-colour triangle has no colour steps.
+  const VF qDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.qDown);
+  const VF rDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.rDown);
+  const VF gDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.gDown);
+  const VF bDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.bDown);
   const auto stepColors = [&] {
     for (int c = 0; c < kChunks; ++c) {
       row.q[c] = hn::Add(row.q[c], qDown);
@@ -560,7 +565,7 @@ void ShadeNarrow(const TriangleSetup& t, const DepthRule& rule, const LaneSteps&
       const std::int64_t e2 = edge[2] + t.edges[2].a * k;
       if ((e0 | e1 | e2) < 0) continue;
       if (rule.test) {
-        const std::uint16_t z = DepthFromFixed(depth[k]);
+        const std::uint16_t z = DepthFromFixed(depth[k] - kDepthFixedHalf);
         if (!DepthPasses(rule.passMask, z, target.depth[at + k])) continue;
         if (rule.write) target.depth[at + k] = z;
       }
