@@ -42,8 +42,13 @@ std::vector<std::vector<std::uint32_t>> PaintFrames(int width, int height) {
   return frames;
 }
 
-// False once the window is closed.
+// False once the window is closed. Events are fetched at most once per millisecond, as the
+// program's framework does, so the rate is not the event queue's.
 bool DrainEvents() {
+  static Uint64 lastPump = ~Uint64{0};
+  const Uint64 now = SDL_GetTicks64();
+  if (now == lastPump) return true;
+  lastPump = now;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) return false;
