@@ -30,6 +30,11 @@ class SurfacePresenter final : public FramePresenter {
     return drawn && SDL_UpdateWindowSurface(window_) == 0;
   }
 
+  // The surface still holds the last frame.
+  bool ShowAgain() override {
+    return SDL_GetWindowSurface(window_) && SDL_UpdateWindowSurface(window_) == 0;
+  }
+
  private:
   static bool CanCopyRows(const SDL_Surface* target, int width, int height) {
     return target->w == width && target->h == height && target->format->format == kFrameFormat;
