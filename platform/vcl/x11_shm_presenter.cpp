@@ -104,7 +104,8 @@ class SharedMemoryPresenter final : public FramePresenter {
     XCloseDisplay(display_);
   }
 
-  // Whether this way can present at all, decided with the first pair of images.
+  // Two images of the frame's size; false where they cannot be made (a server that cannot
+  // reach this process's memory, a window whose pixels are not 0x00RRGGBB words).
   bool Fit(int width, int height) {
     if (width == width_ && height == height_ && images_[0]) return true;
     Settle();
