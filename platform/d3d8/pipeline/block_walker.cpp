@@ -80,6 +80,22 @@ struct WholeBlockRun {
   int blocks = 0;
 };
 
+// How many blocks wholly inside follow, side by side, the one whose top-left pixel has the
+// edges' values `corner`, at most `count`; `corner` is moved on to the last of them.
+int WholeBlocksAfter(const BlockReach& reach, std::int64_t (&corner)[3], int count) {
+  int more = 0;
+  while (more < count) {
+    const std::int64_t next[3] = {corner[0] + reach.across[0], corner[1] + reach.across[1],
+                                  corner[2] + reach.across[2]};
+    if (next[0] + reach.lowest[0] < 0 || next[1] + reach.lowest[1] < 0 ||
+        next[2] + reach.lowest[2] < 0)
+      break;
+    for (int k = 0; k < 3; ++k) corner[k] = next[k];
+    ++more;
+  }
+  return more;
+}
+
 // How many blocks at the start of a row of blocks lie wholly outside an edge that rises to
 // the right, from the edges at the row's first pixel; at least that many, at most `count`.
 int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStart)[3], int count) {
@@ -191,6 +207,12 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
         reached = true;
         if (coverage == Coverage::kFull && width == kBlockSize) {
           run.Add(i0);
+          if (height == kBlockSize) {
+            // The blocks after it that are wholly inside too, without classifying each.
+            const int more = WholeBlocksAfter(reach, corner, (t.maxX + 1 - i0) / kBlockSize - 1);
+            run.blocks += more;
+            i0 += more * kBlockSize;
+          }
         } else {
           run.Shade(t, depth, steps, shaders, target, j0, j1);
           if (i0 + kBlockSize <= target.width) {
