@@ -134,28 +134,24 @@ int FirstBlockRow(const TriangleSetup& t, const RasterRows& band) {
 // An edge from a corner (x, y), with differences dx and dy in sub-pixels, is
 // dy * (X - x) - dx * (Y - y) - bias at a pixel whose sample point is (X, Y) in sub-pixels.
 // The column's pixels lie less than W + 9 pixels across and H + 2 down from every corner
-// (W and H the triangle's extents; a row past the last one is stepped to as well), so the
-// edge stays below |a| (W + 9) + |b| (H + 2) + 1 in magnitude, a and b being its coefficients
-// (each 256 times a difference).
+// (W and H the triangle's extents; a row past the last one is stepped to as well), so every
+// edge stays below A (W + 9) + B (H + 2) + 1 in magnitude, A and B being the largest of the
+// edges' coefficients a and b (each 256 times a difference) in magnitude.
 bool FitsOneColumn(const TriangleSetup& t, int firstX, int targetWidth) {
   if (t.maxX - firstX >= kBlockSize || firstX + kBlockSize > targetWidth) return false;
-  constexpr std::int64_t kPixel = std::int64_t{1} << (2 * kSubpixelBits);  // a or b per pixel
+  constexpr int kPixelBits = 2 * kSubpixelBits;  // a or b per pixel of extent
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;
-  std::int64_t alongX[3], alongY[3];
-  std::int64_t width = 0, height = 0;
-  for (int k = 0; k < 3; ++k) {
-    alongX[k] = t.edges[k].a < 0 ? -t.edges[k].a : t.edges[k].a;
-    alongY[k] = t.edges[k].b < 0 ? -t.edges[k].b : t.edges[k].b;
-    // Values this far from zero are no thin triangle: fitting stops here, before any product
-    // could leave 64 bits.
-    if (alongX[k] >= kLimit || alongY[k] >= kLimit) return false;
-    height = std::max(height, alongX[k] / kPixel + 1);
-    width = std::max(width, alongY[k] / kPixel + 1);
+  std::int64_t alongX = 0, alongY = 0;
+  for (const EdgeFunction& e : t.edges) {
+    alongX = std::max({alongX, e.a, -e.a});
+    alongY = std::max({alongY, e.b, -e.b});
   }
-  for (int k = 0; k < 3; ++k) {
-    if (alongX[k] * (width + 9) + alongY[k] * (height + 2) + 1 >= kLimit) return false;
-  }
-  return true;
+  // Values this far from zero are no thin triangle: fitting stops here, before the products
+  // below could leave 64 bits.
+  if (alongX >= kLimit || alongY >= kLimit) return false;
+  const std::int64_t width = (alongY >> kPixelBits) + 1;
+  const std::int64_t height = (alongX >> kPixelBits) + 1;
+  return alongX * (width + 9) + alongY * (height + 2) + 1 < kLimit;
 }
 
 }  // namespace
