@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
@@ -55,6 +56,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     return buffers_.DepthAt(x, y);
   }
   int DrawThreads() const { return raster_.Threads(); }
+  // Waits until no recorded draw still reads `vertices` (a vertex buffer's storage), so that
+  // they may change.
+  void FinishDrawsReading(const std::shared_ptr<const void>& vertices);
   const LightSlot* FindLight(DWORD index) const { return lights_.Find(index); }
   std::uint64_t DrawsIssued() const { return drawsIssued_; }
   bool IsLost() const { return lost_; }
@@ -85,7 +89,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   bool inScene_ = false;
   bool lost_ = false;
   std::uint64_t drawsIssued_ = 0;
-  Pipeline pipeline_;
 };
 
 }  // namespace swd3d

@@ -1,7 +1,14 @@
 #include "platform/d3d8/parallel/tiled_raster.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <new>
+#include <thread>
+#include <type_traits>
+
+#include "platform/d3d8/pipeline/primitive_assembly.h"
 
 namespace swd3d {
 namespace {
@@ -16,6 +23,23 @@ static_assert(kStripRows % kRasterBlockSize == 0);
 
 // Recorded commands before a draw or clear first has what is recorded drawn (about 16 MB).
 constexpr std::size_t kMaxRecorded = std::size_t{1} << 16;
+// Likewise room for the recorded draws' triangles (about 56 MB, mostly never touched).
+constexpr std::size_t kMaxRecordedSetups = std::size_t{1} << 18;
+
+// Primitives whose geometry one task runs. Chunks small enough that a frame's few large draws
+// give every thread some, large enough that each chunk's own set-up (settings, matrices,
+// lights) stays small beside its vertices. Figures in the README.
+constexpr int kChunkPrimitives = 96;
+
+// Room for a chunk's triangles: one per primitive at most, unless clipped into a fan of
+// pieces; a chunk with more pieces than this is run again by each tile (see DrawChunkInTile),
+// so the room stays a small multiple of the primitives however the clipping falls.
+std::size_t SetupRoomFor(UINT primitives) {
+  return 2 * static_cast<std::size_t>(primitives) + 8;
+}
+
+static_assert(std::is_trivially_default_constructible_v<TriangleSetup>,
+              "room for set-up triangles is taken without touching it");
 
 int TilesAlong(int pixels, int side) {
   return (pixels + side - 1) / side;
@@ -66,17 +90,79 @@ void KeepRoom(std::vector<T>& items, std::size_t used) {
 
 }  // namespace
 
-TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileRows)
+// Writes a chunk's triangles into its room in the batch, noting the tiles each touches.
+class TiledRaster::ChunkSink final : public TriangleSink {
+ public:
+  ChunkSink(const TiledRaster& raster, Batch& batch, Chunk& chunk)
+      : tileHeight_(raster.tileHeight_), batch_(batch), chunk_(chunk) {}
+
+  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override {
+    if (chunk_.overflowed) return;
+    if (chunk_.setupCount == chunk_.room) {
+      chunk_.overflowed = true;
+      return;
+    }
+    // One draw has one depth rule and one rasterizer.
+    chunk_.depth = depth;
+    chunk_.mode = mode;
+    const std::size_t at = chunk_.firstSetup + chunk_.setupCount++;
+    batch_.setups[at] = setup;
+    const int first = setup.minY / tileHeight_;
+    const int last = setup.maxY / tileHeight_;
+    batch_.spans[at] = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)};
+    chunk_.firstTile = std::min(chunk_.firstTile, first);
+    chunk_.lastTile = std::max(chunk_.lastTile, last);
+  }
+
+ private:
+  int tileHeight_;
+  Batch& batch_;
+  Chunk& chunk_;
+};
+
+// Rasterizes straight into one tile's rows: for a chunk whose triangles did not fit its room.
+class TiledRaster::RowsSink final : public TriangleSink {
+ public:
+  RowsSink(const TiledRaster& raster, const RasterRows& rows) : raster_(raster), rows_(rows) {}
+
+  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override {
+    if (setup.maxY < rows_.top || setup.minY >= rows_.bottom || MissesRows(setup, rows_)) return;
+    Command command;
+    command.kind = Kind::kTriangle;
+    command.mode = mode;
+    command.depth = depth;
+    command.setup = setup;
+    raster_.DrawCommand(command, rows_);
+  }
+
+ private:
+  const TiledRaster& raster_;
+  RasterRows rows_;
+};
+
+TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileRows, int chunkPrimitives)
     : target_(target),
       tileHeight_(tileRows > 0  ? tileRows
                   : threads > 1 ? kStripRows
                                 : target.height),
       tilesDown_(TilesAlong(target.height, tileHeight_)),
+      chunkPrimitives_(chunkPrimitives > 0 ? chunkPrimitives : kChunkPrimitives),
       pool_(threads) {
   for (Batch& batch : batches_) {
     batch.owner = this;
     batch.tileStart.resize(static_cast<std::size_t>(TileCount()) + 1);
   }
+  for (int k = 0; k < pool_.Threads(); ++k) pipelines_.push_back(std::make_unique<Pipeline>());
+}
+
+TiledRaster::Mark TiledRaster::Marked() const {
+  const Batch& batch = Recording();
+  return {batch.commands.size(), batch.pairs.size(),  batch.draws.size(),
+          batch.lights.size(),   batch.chunks.size(), batch.setupsUsed};
+}
+
+void TiledRaster::SetRasterMode(RasterMode mode) {
+  for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->SetRasterMode(mode);
 }
 
 TiledRaster::~TiledRaster() {
@@ -128,16 +214,190 @@ void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, Raster
   Record(command, setup.minY / tileHeight_, setup.maxY / tileHeight_);
 }
 
-void TiledRaster::DrawTileTask(void* batch, int tile) {
-  const auto* drawn = static_cast<const Batch*>(batch);
-  drawn->owner->DrawTile(*drawn, tile);
+void TiledRaster::Draw(const DrawState& state, const VertexStream& stream,
+                       const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type,
+                       UINT startVertex, UINT primitiveCount) {
+  // Alone, the caller draws at once, straight into the target.
+  if (pool_.Threads() == 1) {
+    pipelines_[0]->Draw(state, stream, type, startVertex, primitiveCount, target_);
+    return;
+  }
+  if (VerticesForTriangles(type, primitiveCount) == 0) return;
+  if (Recording().commands.empty()) pool_.Rouse();
+  RecordDraw(state, stream, keepAlive, type, startVertex, primitiveCount);
 }
 
-void TiledRaster::DrawTile(const Batch& batch, int tile) const {
+void TiledRaster::RecordDraw(const DrawState& state, const VertexStream& stream,
+                             const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type,
+                             UINT startVertex, UINT primitiveCount) {
+  Batch& batch = Recording();
+  const auto drawIndex = static_cast<std::uint32_t>(batch.draws.size());
+  const auto firstLight = static_cast<std::uint32_t>(batch.lights.size());
+  for (std::size_t k = 0; k < state.lightCount; ++k) {
+    if (state.lights[k].enabled) batch.lights.push_back(state.lights[k]);
+  }
+  const auto lightCount = static_cast<std::uint32_t>(batch.lights.size() - firstLight);
+  batch.draws.emplace_back();
+  RecordedDraw& draw = batch.draws.back();
+  std::memcpy(draw.renderStates, state.renderStates, sizeof draw.renderStates);
+  draw.world = state.world;
+  draw.view = state.view;
+  draw.projection = state.projection;
+  draw.material = state.material;
+  draw.firstLight = firstLight;
+  draw.lightCount = lightCount;
+  draw.stream = stream;
+  draw.type = type;
+  draw.keepAlive = keepAlive;
+
+  // A strip's chunks start at even primitives, so each keeps the winding of the strip's first
+  // triangle; a fan's triangles all share its first vertex, so a fan is one chunk.
+  UINT perChunk = static_cast<UINT>(chunkPrimitives_);
+  if (type == D3DPT_TRIANGLESTRIP) perChunk += perChunk & 1u;
+  if (type == D3DPT_TRIANGLEFAN) perChunk = primitiveCount;
+  std::size_t mostVertices = 0;
+  for (UINT first = 0; first < primitiveCount; first += perChunk) {
+    const UINT count = std::min(perChunk, primitiveCount - first);
+    const UINT firstVertex = type == D3DPT_TRIANGLELIST ? 3 * first : first;
+    Chunk chunk{};
+    chunk.draw = drawIndex;
+    chunk.startVertex = startVertex + firstVertex;
+    chunk.primitives = count;
+    chunk.firstSetup = static_cast<std::uint32_t>(batch.setupsUsed);
+    chunk.room = static_cast<std::uint32_t>(SetupRoomFor(count));
+    const auto chunkIndex = static_cast<std::uint32_t>(batch.chunks.size());
+    batch.chunks.push_back(chunk);
+    batch.setupsUsed += chunk.room;
+    mostVertices = std::max<std::size_t>(mostVertices, VerticesForTriangles(type, count));
+    Command command{};
+    command.kind = Kind::kChunk;
+    command.chunk = chunkIndex;
+    const auto commandIndex = static_cast<std::uint32_t>(batch.commands.size());
+    batch.commands.push_back(command);
+    // Where its triangles fall is known only once its geometry has run: every tile looks.
+    for (int tile = 0; tile < TileCount(); ++tile)
+      batch.pairs.push_back({static_cast<std::uint32_t>(tile), commandIndex});
+  }
+  GrowSetups(batch, batch.setupsUsed);
+  GrowChunkFlags(batch, batch.chunks.size());
+  ReservePipelines(mostVertices, lightCount);
+}
+
+// Nothing has been written into a recording batch's room yet, so it is replaced, not copied.
+void TiledRaster::GrowSetups(Batch& batch, std::size_t room) {
+  if (batch.setupRoom >= room) return;
+  const std::size_t grown = std::max(room, 2 * batch.setupRoom);
+  auto setups = std::unique_ptr<TriangleSetup[]>(new TriangleSetup[grown]);
+  auto spans = std::unique_ptr<TileSpan[]>(new TileSpan[grown]);
+  batch.setups = std::move(setups);
+  batch.spans = std::move(spans);
+  batch.setupRoom = grown;
+}
+
+void TiledRaster::GrowChunkFlags(Batch& batch, std::size_t room) {
+  if (batch.chunkDoneRoom >= room) return;
+  const std::size_t grown = std::max(room, 2 * batch.chunkDoneRoom);
+  batch.chunkDone = std::make_unique<std::atomic<std::uint32_t>[]>(grown);
+  batch.chunkDoneRoom = grown;
+}
+
+void TiledRaster::ReservePipelines(std::size_t vertices, std::size_t lights) {
+  if (vertices <= reservedVertices_ && lights <= reservedLights_) return;
+  vertices = std::max(vertices, reservedVertices_);
+  lights = std::max(lights, reservedLights_);
+  for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->Reserve(vertices, lights);
+  reservedVertices_ = vertices;
+  reservedLights_ = lights;
+}
+
+DrawState TiledRaster::StateOf(const Batch& batch, const RecordedDraw& draw) const {
+  return {draw.renderStates, draw.world,    draw.view,
+          draw.projection,   draw.material, batch.lights.data() + draw.firstLight,
+          draw.lightCount};
+}
+
+// A batch's first tasks run its chunks' geometry, the rest draw its tiles.
+void TiledRaster::RunTask(void* context, int index, int worker) {
+  auto* batch = static_cast<Batch*>(context);
+  const auto chunks = static_cast<int>(batch->chunks.size());
+  if (index < chunks) {
+    batch->owner->RunChunk(*batch, static_cast<std::size_t>(index), worker);
+  } else {
+    batch->owner->DrawTile(*batch, index - chunks, worker);
+  }
+}
+
+// The memory this needs was had when the draw was recorded, so the pipeline cannot fail here.
+void TiledRaster::RunChunk(Batch& batch, std::size_t index, int worker) {
+  Chunk& chunk = batch.chunks[index];
+  chunk.setupCount = 0;
+  chunk.overflowed = false;
+  chunk.firstTile = TileCount();
+  chunk.lastTile = -1;
+  const RecordedDraw& draw = batch.draws[chunk.draw];
+  ChunkSink sink(*this, batch, chunk);
+  try {
+    pipelines_[static_cast<std::size_t>(worker)]->Draw(StateOf(batch, draw), draw.stream, draw.type,
+                                                       chunk.startVertex, chunk.primitives, target_,
+                                                       &sink);
+  } catch (...) {
+    std::terminate();  // a reservation missed: a fault here, never a frame drawn wrong
+  }
+  batch.chunkDone[index].store(1, std::memory_order_release);
+}
+
+void TiledRaster::DrawTile(const Batch& batch, int tile, int worker) {
   const RasterRows rows = TileRows(tile);
   const auto t = static_cast<std::size_t>(tile);
-  for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k)
-    DrawCommand(batch.commands[batch.byTile[k]], rows);
+  for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k) {
+    const Command& command = batch.commands[batch.byTile[k]];
+    if (command.kind == Kind::kChunk) {
+      DrawChunkInTile(batch, command.chunk, tile, rows, worker);
+    } else {
+      DrawCommand(command, rows);
+    }
+  }
+}
+
+// Every chunk was claimed before any tile, by a thread that runs it without waiting on
+// anything, so the wait ends.
+void TiledRaster::DrawChunkInTile(const Batch& batch, std::uint32_t index, int tile,
+                                  const RasterRows& rows, int worker) {
+  const std::atomic<std::uint32_t>& done = batch.chunkDone[index];
+  for (int spins = 0; done.load(std::memory_order_acquire) == 0; ++spins) {
+    if (spins < 256) {
+      CpuPause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  const Chunk& chunk = batch.chunks[index];
+  if (chunk.overflowed) {
+    // Rare (heavy clipping): the same geometry again gives the same triangles.
+    const RecordedDraw& draw = batch.draws[chunk.draw];
+    RowsSink sink(*this, rows);
+    try {
+      pipelines_[static_cast<std::size_t>(worker)]->Draw(StateOf(batch, draw), draw.stream,
+                                                         draw.type, chunk.startVertex,
+                                                         chunk.primitives, target_, &sink);
+    } catch (...) {
+      std::terminate();
+    }
+    return;
+  }
+  if (tile < chunk.firstTile || tile > chunk.lastTile) return;
+  const TriangleSetup* setups = batch.setups.get() + chunk.firstSetup;
+  const TileSpan* spans = batch.spans.get() + chunk.firstSetup;
+  for (std::uint32_t k = 0; k < chunk.setupCount; ++k) {
+    const TileSpan span = spans[k];
+    if (tile < span.first || tile > span.last) continue;
+    if (span.first != span.last && MissesRows(setups[k], rows)) continue;
+    if (chunk.mode == RasterMode::kReference) {
+      RasterizeReferenceInRows(setups[k], chunk.depth, target_, rows);
+    } else {
+      RasterizeBlocksInRows(setups[k], chunk.depth, target_, rows);
+    }
+  }
 }
 
 void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) const {
@@ -169,6 +429,10 @@ void TiledRaster::SortByTile(Batch& batch) const {
 void TiledRaster::Reset(Batch& batch) {
   batch.commands.clear();
   batch.pairs.clear();
+  batch.draws.clear();  // lets go of what kept their vertices alive
+  batch.lights.clear();
+  batch.chunks.clear();
+  batch.setupsUsed = 0;
 }
 
 // How a frame's work splits between the two batches depends on how fast the workers are, so
@@ -178,13 +442,25 @@ void TiledRaster::KeepRoomForFrame() {
     KeepRoom(batch.commands, sinceFinish_.commands);
     KeepRoom(batch.pairs, sinceFinish_.pairs);
     KeepRoom(batch.byTile, sinceFinish_.pairs);
+    KeepRoom(batch.draws, sinceFinish_.draws);
+    KeepRoom(batch.lights, sinceFinish_.lights);
+    KeepRoom(batch.chunks, sinceFinish_.chunks);
+    try {
+      GrowSetups(batch, sinceFinish_.setups);
+      GrowChunkFlags(batch, sinceFinish_.chunks);
+    } catch (const std::bad_alloc&) {
+    }
   }
-  sinceFinish_ = {0, 0};
+  sinceFinish_ = {};
 }
 
 void TiledRaster::CountHandedOver(const Batch& batch) {
   sinceFinish_.commands += batch.commands.size();
   sinceFinish_.pairs += batch.pairs.size();
+  sinceFinish_.draws += batch.draws.size();
+  sinceFinish_.lights += batch.lights.size();
+  sinceFinish_.chunks += batch.chunks.size();
+  sinceFinish_.setups += batch.setupsUsed;
 }
 
 void TiledRaster::CompleteDrawing() {
@@ -195,26 +471,36 @@ void TiledRaster::CompleteDrawing() {
 
 void TiledRaster::Submit() {
   if (pool_.Threads() == 1) return;
+
   if (drawing_) {
     if (!pool_.Finished()) return;
     CompleteDrawing();
   }
   Batch& batch = Recording();
   if (batch.commands.empty()) return;
-  CountHandedOver(batch);
-  SortByTile(batch);
-  pool_.Start(TileCount(), &DrawTileTask, &batch);
+  HandOver(batch, false);
   drawing_ = true;
   recording_ = 1 - recording_;
+}
+
+void TiledRaster::HandOver(Batch& batch, bool wait) {
+  CountHandedOver(batch);
+  SortByTile(batch);
+  for (std::size_t k = 0; k < batch.chunks.size(); ++k)
+    batch.chunkDone[k].store(0, std::memory_order_relaxed);
+  const int tasks = static_cast<int>(batch.chunks.size()) + TileCount();
+  if (wait) {
+    pool_.Run(tasks, &RunTask, &batch);
+  } else {
+    pool_.Start(tasks, &RunTask, &batch);
+  }
 }
 
 void TiledRaster::Finish() {
   if (drawing_) CompleteDrawing();
   Batch& batch = Recording();
   if (!batch.commands.empty()) {
-    CountHandedOver(batch);
-    SortByTile(batch);
-    pool_.Run(TileCount(), &DrawTileTask, &batch);
+    HandOver(batch, true);
     Reset(batch);
   }
   KeepRoomForFrame();
@@ -224,10 +510,15 @@ void TiledRaster::Rollback(const Mark& mark) {
   Batch& batch = Recording();
   if (mark.commands < batch.commands.size()) batch.commands.resize(mark.commands);
   if (mark.pairs < batch.pairs.size()) batch.pairs.resize(mark.pairs);
+  if (mark.draws < batch.draws.size()) batch.draws.resize(mark.draws);
+  if (mark.lights < batch.lights.size()) batch.lights.resize(mark.lights);
+  if (mark.chunks < batch.chunks.size()) batch.chunks.resize(mark.chunks);
+  batch.setupsUsed = std::min(batch.setupsUsed, mark.setups);
 }
 
 void TiledRaster::FinishIfFull() {
-  if (Recording().commands.size() >= kMaxRecorded) Finish();
+  const Batch& batch = Recording();
+  if (batch.commands.size() >= kMaxRecorded || batch.setupsUsed >= kMaxRecordedSetups) Finish();
 }
 
 }  // namespace swd3d
