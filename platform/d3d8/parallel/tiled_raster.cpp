@@ -151,6 +151,7 @@ TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileRows, 
   for (Batch& batch : batches_) {
     batch.owner = this;
     batch.tileStart.resize(static_cast<std::size_t>(TileCount()) + 1);
+    batch.tileTaken = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(TileCount()));
   }
   for (int k = 0; k < pool_.Threads(); ++k) pipelines_.push_back(std::make_unique<Pipeline>());
 }
@@ -316,14 +317,35 @@ DrawState TiledRaster::StateOf(const Batch& batch, const RecordedDraw& draw) con
           draw.lightCount};
 }
 
-// A batch's first tasks run its chunks' geometry, the rest draw its tiles.
+// A batch's first tasks run its chunks' geometry; each of the rest draws tiles while any is
+// left to take.
 void TiledRaster::RunTask(void* context, int index, int worker) {
   auto* batch = static_cast<Batch*>(context);
   const auto chunks = static_cast<int>(batch->chunks.size());
   if (index < chunks) {
     batch->owner->RunChunk(*batch, static_cast<std::size_t>(index), worker);
   } else {
-    batch->owner->DrawTile(*batch, index - chunks, worker);
+    batch->owner->DrawTiles(*batch, worker);
+  }
+}
+
+// Each thread has tiles of its own, the same every frame, and takes those first: their rows
+// of colour and depth then stay in its core's cache from frame to frame instead of moving to
+// whichever core drew them last. Then it takes what others have left, from the far end of
+// their runs, so that a thread held up elsewhere holds up no tile.
+void TiledRaster::DrawTiles(Batch& batch, int worker) {
+  const int threads = pool_.Threads();
+  const int tiles = TileCount();
+  const auto take = [&](int tile) {
+    if (batch.tileTaken[static_cast<std::size_t>(tile)].exchange(true, std::memory_order_relaxed))
+      return;
+    DrawTile(batch, tile, worker);
+  };
+  const auto runStart = [&](int thread) { return thread * tiles / threads; };
+  for (int tile = runStart(worker); tile < runStart(worker + 1); ++tile) take(tile);
+  for (int k = 1; k < threads; ++k) {
+    const int other = (worker + k) % threads;
+    for (int tile = runStart(other + 1) - 1; tile >= runStart(other); --tile) take(tile);
   }
 }
 
@@ -488,7 +510,9 @@ void TiledRaster::HandOver(Batch& batch, bool wait) {
   SortByTile(batch);
   for (std::size_t k = 0; k < batch.chunks.size(); ++k)
     batch.chunkDone[k].store(0, std::memory_order_relaxed);
-  const int tasks = static_cast<int>(batch.chunks.size()) + TileCount();
+  for (int tile = 0; tile < TileCount(); ++tile)
+    batch.tileTaken[static_cast<std::size_t>(tile)].store(false, std::memory_order_relaxed);
+  const int tasks = static_cast<int>(batch.chunks.size()) + pool_.Threads();
   if (wait) {
     pool_.Run(tasks, &RunTask, &batch);
   } else {

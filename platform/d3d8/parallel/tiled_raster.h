@@ -144,6 +144,8 @@ class TiledRaster final : public TriangleSink {
     std::size_t setupRoom = 0, setupsUsed = 0;
     std::unique_ptr<std::atomic<std::uint32_t>[]> chunkDone;
     std::size_t chunkDoneRoom = 0;
+    // Whether a thread has taken tile t in the current job.
+    std::unique_ptr<std::atomic<bool>[]> tileTaken;
   };
 
   Batch& Recording() { return batches_[recording_]; }
@@ -158,6 +160,7 @@ class TiledRaster final : public TriangleSink {
   void HandOver(Batch& batch, bool wait);
   void RunChunk(Batch& batch, std::size_t chunk, int worker);
   DrawState StateOf(const Batch& batch, const RecordedDraw& draw) const;
+  void DrawTiles(Batch& batch, int worker);
   void DrawTile(const Batch& batch, int tile, int worker);
   void DrawChunkInTile(const Batch& batch, std::uint32_t chunk, int tile, const RasterRows& rows,
                        int worker);
