@@ -26,6 +26,12 @@ constexpr std::size_t kMaxRecorded = std::size_t{1} << 16;
 // Likewise room for the recorded draws' triangles (about 56 MB, mostly never touched).
 constexpr std::size_t kMaxRecordedSetups = std::size_t{1} << 18;
 
+// Recorded work worth handing to the workers before the pixels are wanted: a hand-over costs a
+// fork-join, and recording a draw takes the caller only microseconds, so a frame of a few
+// draws is handed over whole (figures in the README).
+constexpr std::size_t kHandOverSetups = 4096;
+constexpr std::size_t kHandOverCommands = 1024;
+
 // Primitives whose geometry one task runs. Chunks small enough that a frame's few large draws
 // give every thread some, large enough that each chunk's own set-up (settings, matrices,
 // lights) stays small beside its vertices. Figures in the README.
@@ -140,13 +146,15 @@ class TiledRaster::RowsSink final : public TriangleSink {
   RasterRows rows_;
 };
 
-TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileRows, int chunkPrimitives)
+TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning)
     : target_(target),
-      tileHeight_(tileRows > 0  ? tileRows
-                  : threads > 1 ? kStripRows
-                                : target.height),
+      tileHeight_(tuning.tileRows > 0 ? tuning.tileRows
+                  : threads > 1       ? kStripRows
+                                      : target.height),
       tilesDown_(TilesAlong(target.height, tileHeight_)),
-      chunkPrimitives_(chunkPrimitives > 0 ? chunkPrimitives : kChunkPrimitives),
+      chunkPrimitives_(tuning.chunkPrimitives > 0 ? tuning.chunkPrimitives : kChunkPrimitives),
+      handOverAll_(tuning.handOverAll),
+      chunkRoom_(tuning.chunkRoom),
       pool_(threads) {
   for (Batch& batch : batches_) {
     batch.owner = this;
@@ -265,7 +273,7 @@ void TiledRaster::RecordDraw(const DrawState& state, const VertexStream& stream,
     chunk.startVertex = startVertex + firstVertex;
     chunk.primitives = count;
     chunk.firstSetup = static_cast<std::uint32_t>(batch.setupsUsed);
-    chunk.room = static_cast<std::uint32_t>(SetupRoomFor(count));
+    chunk.room = static_cast<std::uint32_t>(chunkRoom_ > 0 ? chunkRoom_ : SetupRoomFor(count));
     const auto chunkIndex = static_cast<std::uint32_t>(batch.chunks.size());
     batch.chunks.push_back(chunk);
     batch.setupsUsed += chunk.room;
@@ -302,8 +310,11 @@ void TiledRaster::GrowChunkFlags(Batch& batch, std::size_t room) {
   batch.chunkDoneRoom = grown;
 }
 
+// The pipelines may be running the batch with the workers: they grow only once it is drawn
+// (rare: growth stops once the largest chunk has been seen).
 void TiledRaster::ReservePipelines(std::size_t vertices, std::size_t lights) {
   if (vertices <= reservedVertices_ && lights <= reservedLights_) return;
+  if (drawing_) CompleteDrawing();
   vertices = std::max(vertices, reservedVertices_);
   lights = std::max(lights, reservedLights_);
   for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->Reserve(vertices, lights);
@@ -500,6 +511,9 @@ void TiledRaster::Submit() {
   }
   Batch& batch = Recording();
   if (batch.commands.empty()) return;
+  if (!handOverAll_ && batch.setupsUsed < kHandOverSetups &&
+      batch.commands.size() < kHandOverCommands)
+    return;
   HandOver(batch, false);
   drawing_ = true;
   recording_ = 1 - recording_;

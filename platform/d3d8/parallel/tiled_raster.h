@@ -23,11 +23,21 @@ namespace swd3d {
 
 class TiledRaster final : public TriangleSink {
  public:
+  // Choices made for the thread count, which tests override to reach every edge: a tile's
+  // height (a multiple of kRasterBlockSize), the primitives of a draw's chunks, whether Submit
+  // hands over however little is recorded, and the room for each chunk's triangles.
+  struct Tuning {
+    int tileRows = 0;
+    int chunkPrimitives = 0;
+    bool handOverAll = false;
+    int chunkRoom = 0;
+  };
+
   // Draws into `target`, whose buffers must outlive this, with `threads` threads in all (the
-  // caller's among them). A tile is a band of rows the target's width across; `tileRows`, a
-  // multiple of kRasterBlockSize, overrides the height chosen for the thread count (for tests
-  // that want many tile edges); `chunkPrimitives` likewise the size of a draw's chunks.
-  TiledRaster(const RenderTarget& target, int threads, int tileRows = 0, int chunkPrimitives = 0);
+  // caller's among them). A tile is a band of rows the target's width across.
+  TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning);
+  TiledRaster(const RenderTarget& target, int threads, int tileRows = 0)
+      : TiledRaster(target, threads, Tuning{tileRows, 0, false, 0}) {}
   ~TiledRaster();
   TiledRaster(const TiledRaster&) = delete;
   TiledRaster& operator=(const TiledRaster&) = delete;
@@ -55,9 +65,9 @@ class TiledRaster final : public TriangleSink {
     return keepAlive.use_count() > 1;
   }
 
-  // Hands what is recorded so far to the workers, if they are free, and returns at once: they
-  // draw it while the caller records more. Nothing is drawn out of order, since each batch is
-  // drawn only after the one before it.
+  // Hands what is recorded so far to the workers, if they are free and it is enough to be
+  // worth a hand-over, and returns at once: they draw it while the caller records more.
+  // Nothing is drawn out of order, since each batch is drawn only after the one before it.
   void Submit();
 
   // Everything recorded is drawn when this returns; the buffers may then be read.
@@ -171,6 +181,8 @@ class TiledRaster final : public TriangleSink {
   void KeepRoomForFrame();
 
   int chunkPrimitives_;
+  bool handOverAll_;
+  int chunkRoom_;
   // One pipeline per thread, for the geometry of recorded draws (the first also draws at once
   // on one thread); each grown at record time to the largest chunk.
   std::vector<std::unique_ptr<Pipeline>> pipelines_;
