@@ -68,6 +68,7 @@ void KeepRoom(std::vector<T>& items, std::size_t used) {
 
 TiledRaster::TiledRaster(const RenderTarget& target, int threads, int tileRows)
     : target_(target),
+      color_(target.color),
       tileHeight_(tileRows > 0  ? tileRows
                   : threads > 1 ? kStripRows
                                 : target.height),
@@ -88,7 +89,8 @@ RasterRows TiledRaster::TileRows(int tile) const {
   return {top, std::min(top + tileHeight_, target_.height)};
 }
 
-void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
+void TiledRaster::Record(Command command, int firstTile, int lastTile) {
+  command.color = color_;
   // Alone, the caller draws at once: drawing the target whole gives the pixels its bands would.
   if (pool_.Threads() == 1) {
     DrawCommand(command, WholeTarget(target_));
@@ -109,6 +111,15 @@ void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
 void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
                         std::uint16_t depthValue) {
   if (rect.left >= rect.right || rect.top >= rect.bottom || (!color && !depth)) return;
+  if (color) {
+    const bool whole = rect.left == 0 && rect.top == 0 && rect.right == target_.width &&
+                       rect.bottom == target_.height;
+    if (whole) {
+      carryFrom_ = nullptr;  // nothing of the previous pixels survives
+    } else {
+      CarryOverColor();
+    }
+  }
   Command command{};
   command.kind = Kind::kClear;
   command.clearColor = color;
@@ -128,6 +139,20 @@ void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, Raster
   Record(command, setup.minY / tileHeight_, setup.maxY / tileHeight_);
 }
 
+void TiledRaster::RetargetColor(std::uint32_t* color, const std::uint32_t* previous) {
+  color_ = color;
+  carryFrom_ = previous;
+}
+
+void TiledRaster::CarryOverColor() {
+  if (carryFrom_ == nullptr) return;
+  Command command{};
+  command.kind = Kind::kCopy;
+  command.copyFrom = carryFrom_;
+  carryFrom_ = nullptr;
+  Record(command, 0, TileCount() - 1);
+}
+
 void TiledRaster::DrawTileTask(void* batch, int tile) {
   const auto* drawn = static_cast<const Batch*>(batch);
   drawn->owner->DrawTile(*drawn, tile);
@@ -141,14 +166,21 @@ void TiledRaster::DrawTile(const Batch& batch, int tile) const {
 }
 
 void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) const {
+  RenderTarget target = target_;
+  target.color = command.color;
   if (command.kind == Kind::kClear) {
     const PixelRect part = Intersect(command.clearRect, rows);
-    if (command.clearColor) FillRows(target_.color, target_.width, part, command.colorValue);
-    if (command.clearDepth) FillRows(target_.depth, target_.width, part, command.depthValue);
+    if (command.clearColor) FillRows(target.color, target.width, part, command.colorValue);
+    if (command.clearDepth) FillRows(target.depth, target.width, part, command.depthValue);
+  } else if (command.kind == Kind::kCopy) {
+    // Bands span the width, so a band's rows lie end to end.
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(rows.top) * target.width;
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(rows.bottom) * target.width;
+    std::copy(command.copyFrom + first, command.copyFrom + last, target.color + first);
   } else if (command.mode == RasterMode::kReference) {
-    RasterizeReferenceInRows(command.setup, command.depth, target_, rows);
+    RasterizeReferenceInRows(command.setup, command.depth, target, rows);
   } else {
-    RasterizeBlocksInRows(command.setup, command.depth, target_, rows);
+    RasterizeBlocksInRows(command.setup, command.depth, target, rows);
   }
 }
 
@@ -199,9 +231,22 @@ void TiledRaster::Submit() {
     if (!pool_.Finished()) return;
     CompleteDrawing();
   }
+  CountHandedOver(Recording());
+  HandOver();
+}
+
+void TiledRaster::SubmitAll() {
+  if (pool_.Threads() == 1) return;
+  if (drawing_) CompleteDrawing();
+  CountHandedOver(Recording());
+  // A frame ends here, with both batches idle: room for a whole frame in each, as Finish gives.
+  KeepRoomForFrame();
+  HandOver();
+}
+
+void TiledRaster::HandOver() {
   Batch& batch = Recording();
   if (batch.commands.empty()) return;
-  CountHandedOver(batch);
   SortByTile(batch);
   pool_.Start(TileCount(), &DrawTileTask, &batch);
   drawing_ = true;

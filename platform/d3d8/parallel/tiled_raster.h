@@ -34,11 +34,20 @@ class TiledRaster final : public TriangleSink {
   void Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
              std::uint16_t depthValue);
   void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
+  // Draws what is recorded from now on into `color`, a buffer of the target's size and layout.
+  // Unless the first command to touch colour after this clears it whole, `previous` is copied
+  // into it band by band before that command, so that drawing carries on from its pixels.
+  void RetargetColor(std::uint32_t* color, const std::uint32_t* previous);
+  // Owed to a draw about to be recorded: the copy RetargetColor may have left to be made.
+  void CarryOverColor();
 
   // Hands what is recorded so far to the workers, if they are free, and returns at once: they
   // draw it while the caller records more. Nothing is drawn out of order, since each batch is
   // drawn only after the one before it.
   void Submit();
+  // Hands over everything recorded, waiting for the workers' batch first if they still have
+  // one, and returns without waiting for it: all that was recorded before is drawn by then.
+  void SubmitAll();
 
   // Everything recorded is drawn when this returns; the buffers may then be read.
   void Finish();
@@ -54,7 +63,7 @@ class TiledRaster final : public TriangleSink {
   void FinishIfFull();
 
  private:
-  enum class Kind : std::uint8_t { kTriangle, kClear };
+  enum class Kind : std::uint8_t { kTriangle, kClear, kCopy };
   struct Command {
     Kind kind;
     RasterMode mode;
@@ -63,14 +72,18 @@ class TiledRaster final : public TriangleSink {
     std::uint32_t colorValue;
     DepthRule depth;
     PixelRect clearRect;
+    std::uint32_t* color;           // the colour buffer drawn into
+    const std::uint32_t* copyFrom;  // for a copy: the buffer copied into `color`
     TriangleSetup setup;
   };
 
   static void DrawTileTask(void* batch, int tile);
-  void Record(const Command& command, int firstTile, int lastTile);
+  void Record(Command command, int firstTile, int lastTile);
   RasterRows TileRows(int tile) const;
 
   RenderTarget target_;
+  std::uint32_t* color_;                      // what commands recorded now draw into
+  const std::uint32_t* carryFrom_ = nullptr;  // owed a copy into color_, see RetargetColor
   int tileHeight_;
   int tilesDown_;
   // Which tiles each command touches, in recording order; sorted by tile (keeping that order)
@@ -93,6 +106,7 @@ class TiledRaster final : public TriangleSink {
   void DrawCommand(const Command& command, const RasterRows& rows) const;
   static void Reset(Batch& batch);
   void CompleteDrawing();
+  void HandOver();
   void CountHandedOver(const Batch& batch);
   void KeepRoomForFrame();
 
