@@ -91,6 +91,7 @@ HRESULT Device::Present(const RECT* /*source*/, const RECT* /*dest*/, HWND destW
   if (lost_) return D3DERR_DEVICELOST;
   if (inScene_) return D3DERR_INVALIDCALL;
   HWND window = destWindowOverride != nullptr ? destWindowOverride : window_;
+  raster_.CarryOverColor();  // a frame that drew nothing shows the one before
   bool shown = false;
   if (FrameQueue::CanQueue(*window, raster_, buffers_)) {
     shown = frames_.Queue(*window, raster_, buffers_);

@@ -109,8 +109,9 @@ class FrameSequence {
 
   MemoryWindow& Window() { return window_; }
 
-  // Frame k of the sequence, then Present's result.
+  // Frame k of the sequence, then Present's result. Every fourth frame draws nothing at all.
   HRESULT DrawFrame(int k) {
+    if (k % 4 == 3) return device_->Present(nullptr, nullptr, nullptr, nullptr);
     if (k % 3 == 0)
       device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x203040, 1.0f, 0);
     if (k % 3 == 2) {
