@@ -4,9 +4,12 @@
 // Present that showed the refused frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/scene_rig.h"
@@ -198,6 +201,23 @@ TEST(FramesInFlight, ARefusedFrameIsReportedByThePresentThatShowedIt) {
   EXPECT_EQ(many.Window().Presents(), 1);
   EXPECT_EQ(many.DrawFrame(2), D3DERR_DEVICELOST);
   EXPECT_EQ(many.Window().Presents(), 1) << "a lost device shows nothing more";
+}
+
+// The frame left in flight is drawn and then the workers sleep: a program that stops presenting
+// (minimised, or showing a box) costs no processor time for drawing. Four spinning workers
+// would use about 800 ms of it in the 200 ms watched.
+TEST(FramesInFlight, WorkersFallIdleOnceTheLastFrameIsDrawn) {
+  FrameSequence many(5, true);
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(many.DrawFrame(k), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto cpuMilliseconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  const double before = cpuMilliseconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(cpuMilliseconds() - before, 40.0) << "milliseconds of processor time while idle";
 }
 
 }  // namespace
