@@ -17,35 +17,12 @@
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/runtime.h"
 #include "platform/win32/memory_window.h"
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/support/forced_thread_count.h"
 
 namespace {
 
 using Frame = std::vector<std::uint32_t>;
-
-// Devices read their thread count from the environment when they are made.
-class ScopedThreads {
- public:
-  explicit ScopedThreads(int threads) {
-    const char* before = std::getenv(kVariable);
-    had_ = before != nullptr;
-    if (had_) saved_ = before;
-    setenv(kVariable, std::to_string(threads).c_str(), 1);
-  }
-  ~ScopedThreads() {
-    if (had_) {
-      setenv(kVariable, saved_.c_str(), 1);
-    } else {
-      unsetenv(kVariable);
-    }
-  }
-  ScopedThreads(const ScopedThreads&) = delete;
-  ScopedThreads& operator=(const ScopedThreads&) = delete;
-
- private:
-  static constexpr const char* kVariable = "LITROOM_THREADS";
-  bool had_ = false;
-  std::string saved_;
-};
 
 TEST(FramesInFlight, TheProgramsSceneArrivesOneFrameLateAndUnchanged) {
   constexpr float kAngles[] = {0.0f, 1.3f, 2.6f, 4.1f, 5.6f};
@@ -79,17 +56,10 @@ class FrameSequence {
  public:
   FrameSequence(int threads, bool queue) : window_(kWidth, kHeight) {
     window_.QueueFrames(queue);
-    ScopedThreads forced(threads);
+    test_support::ForcedThreadCount forced(threads);
     root_ = swd3d::CreateRoot(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.Windowed = TRUE;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
-    EXPECT_EQ(root_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &window_,
-                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device_),
-              S_OK);
+    D3DPRESENT_PARAMETERS p = runtime_test::ProgramParameters();
+    EXPECT_EQ(runtime_test::CreateProgramDevice(root_, &window_, &p, &device_), S_OK);
     EXPECT_EQ(static_cast<swd3d::Device*>(device_)->DrawThreads(), threads);
     EXPECT_EQ(device_->CreateVertexBuffer(sizeof(kTriangles), 0, kFvf, D3DPOOL_MANAGED, &buffer_),
               S_OK);
