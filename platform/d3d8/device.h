@@ -8,6 +8,7 @@
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
 #include "platform/d3d8/light_table.h"
+#include "platform/d3d8/parallel/frame_queue.h"
 #include "platform/d3d8/parallel/tiled_raster.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/presentation.h"
@@ -77,6 +78,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HWND window_;
   FrameBuffers buffers_;
   TiledRaster raster_;  // draws into buffers_: clears and triangles are recorded, then drawn
+  FrameQueue frames_;   // the frame in flight, shown by the next Present
   RenderStateTable renderStates_;
   D3DMATRIX world_;
   D3DMATRIX view_;

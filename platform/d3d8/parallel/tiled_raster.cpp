@@ -129,7 +129,8 @@ class TiledRaster::ChunkSink final : public TriangleSink {
 // Rasterizes straight into one tile's rows: for a chunk whose triangles did not fit its room.
 class TiledRaster::RowsSink final : public TriangleSink {
  public:
-  RowsSink(const TiledRaster& raster, const RasterRows& rows) : raster_(raster), rows_(rows) {}
+  RowsSink(const TiledRaster& raster, std::uint32_t* color, const RasterRows& rows)
+      : raster_(raster), color_(color), rows_(rows) {}
 
   void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override {
     if (setup.maxY < rows_.top || setup.minY >= rows_.bottom || MissesRows(setup, rows_)) return;
@@ -138,16 +139,19 @@ class TiledRaster::RowsSink final : public TriangleSink {
     command.mode = mode;
     command.depth = depth;
     command.setup = setup;
+    command.color = color_;
     raster_.DrawCommand(command, rows_);
   }
 
  private:
   const TiledRaster& raster_;
+  std::uint32_t* color_;
   RasterRows rows_;
 };
 
 TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning)
     : target_(target),
+      color_(target.color),
       tileHeight_(tuning.tileRows > 0 ? tuning.tileRows
                   : threads > 1       ? kStripRows
                                       : target.height),
@@ -183,7 +187,8 @@ RasterRows TiledRaster::TileRows(int tile) const {
   return {top, std::min(top + tileHeight_, target_.height)};
 }
 
-void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
+void TiledRaster::Record(Command command, int firstTile, int lastTile) {
+  command.color = color_;
   // Alone, the caller draws at once: drawing the target whole gives the pixels its bands would.
   if (pool_.Threads() == 1) {
     DrawCommand(command, WholeTarget(target_));
@@ -204,6 +209,15 @@ void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
 void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
                         std::uint16_t depthValue) {
   if (rect.left >= rect.right || rect.top >= rect.bottom || (!color && !depth)) return;
+  if (color) {
+    const bool whole = rect.left == 0 && rect.top == 0 && rect.right == target_.width &&
+                       rect.bottom == target_.height;
+    if (whole) {
+      carryFrom_ = nullptr;  // nothing of the previous pixels survives
+    } else {
+      CarryOverColor();
+    }
+  }
   Command command{};
   command.kind = Kind::kClear;
   command.clearColor = color;
@@ -223,12 +237,28 @@ void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, Raster
   Record(command, setup.minY / tileHeight_, setup.maxY / tileHeight_);
 }
 
+void TiledRaster::RetargetColor(std::uint32_t* color, const std::uint32_t* previous) {
+  color_ = color;
+  carryFrom_ = previous;
+}
+
+void TiledRaster::CarryOverColor() {
+  if (carryFrom_ == nullptr) return;
+  Command command{};
+  command.kind = Kind::kCopy;
+  command.copyFrom = carryFrom_;
+  carryFrom_ = nullptr;
+  Record(command, 0, TileCount() - 1);
+}
+
 void TiledRaster::Draw(const DrawState& state, const VertexStream& stream,
                        const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type,
                        UINT startVertex, UINT primitiveCount) {
   // Alone, the caller draws at once, straight into the target.
   if (pool_.Threads() == 1) {
-    pipelines_[0]->Draw(state, stream, type, startVertex, primitiveCount, target_);
+    RenderTarget target = target_;
+    target.color = color_;
+    pipelines_[0]->Draw(state, stream, type, startVertex, primitiveCount, target);
     return;
   }
   if (VerticesForTriangles(type, primitiveCount) == 0) return;
@@ -281,6 +311,7 @@ void TiledRaster::RecordDraw(const DrawState& state, const VertexStream& stream,
     Command command{};
     command.kind = Kind::kChunk;
     command.chunk = chunkIndex;
+    command.color = color_;
     const auto commandIndex = static_cast<std::uint32_t>(batch.commands.size());
     batch.commands.push_back(command);
     // Where its triangles fall is known only once its geometry has run: every tile looks.
@@ -385,7 +416,7 @@ void TiledRaster::DrawTile(const Batch& batch, int tile, int worker) {
   for (std::uint32_t k = batch.tileStart[t]; k < batch.tileStart[t + 1]; ++k) {
     const Command& command = batch.commands[batch.byTile[k]];
     if (command.kind == Kind::kChunk) {
-      DrawChunkInTile(batch, command.chunk, tile, rows, worker);
+      DrawChunkInTile(batch, command, tile, rows, worker);
     } else {
       DrawCommand(command, rows);
     }
@@ -394,8 +425,9 @@ void TiledRaster::DrawTile(const Batch& batch, int tile, int worker) {
 
 // Every chunk was claimed before any tile, by a thread that runs it without waiting on
 // anything, so the wait ends.
-void TiledRaster::DrawChunkInTile(const Batch& batch, std::uint32_t index, int tile,
+void TiledRaster::DrawChunkInTile(const Batch& batch, const Command& command, int tile,
                                   const RasterRows& rows, int worker) {
+  const std::uint32_t index = command.chunk;
   const std::atomic<std::uint32_t>& done = batch.chunkDone[index];
   for (int spins = 0; done.load(std::memory_order_acquire) == 0; ++spins) {
     if (spins < 256) {
@@ -408,7 +440,7 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, std::uint32_t index, int t
   if (chunk.overflowed) {
     // Rare (heavy clipping): the same geometry again gives the same triangles.
     const RecordedDraw& draw = batch.draws[chunk.draw];
-    RowsSink sink(*this, rows);
+    RowsSink sink(*this, command.color, rows);
     try {
       pipelines_[static_cast<std::size_t>(worker)]->Draw(StateOf(batch, draw), draw.stream,
                                                          draw.type, chunk.startVertex,
@@ -419,6 +451,8 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, std::uint32_t index, int t
     return;
   }
   if (tile < chunk.firstTile || tile > chunk.lastTile) return;
+  RenderTarget target = target_;
+  target.color = command.color;
   const TriangleSetup* setups = batch.setups.get() + chunk.firstSetup;
   const TileSpan* spans = batch.spans.get() + chunk.firstSetup;
   for (std::uint32_t k = 0; k < chunk.setupCount; ++k) {
@@ -426,22 +460,29 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, std::uint32_t index, int t
     if (tile < span.first || tile > span.last) continue;
     if (span.first != span.last && MissesRows(setups[k], rows)) continue;
     if (chunk.mode == RasterMode::kReference) {
-      RasterizeReferenceInRows(setups[k], chunk.depth, target_, rows);
+      RasterizeReferenceInRows(setups[k], chunk.depth, target, rows);
     } else {
-      RasterizeBlocksInRows(setups[k], chunk.depth, target_, rows);
+      RasterizeBlocksInRows(setups[k], chunk.depth, target, rows);
     }
   }
 }
 
 void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) const {
+  RenderTarget target = target_;
+  target.color = command.color;
   if (command.kind == Kind::kClear) {
     const PixelRect part = Intersect(command.clearRect, rows);
-    if (command.clearColor) FillRows(target_.color, target_.width, part, command.colorValue);
-    if (command.clearDepth) FillRows(target_.depth, target_.width, part, command.depthValue);
+    if (command.clearColor) FillRows(target.color, target.width, part, command.colorValue);
+    if (command.clearDepth) FillRows(target.depth, target.width, part, command.depthValue);
+  } else if (command.kind == Kind::kCopy) {
+    // Bands span the width, so a band's rows lie end to end.
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(rows.top) * target.width;
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(rows.bottom) * target.width;
+    std::copy(command.copyFrom + first, command.copyFrom + last, target.color + first);
   } else if (command.mode == RasterMode::kReference) {
-    RasterizeReferenceInRows(command.setup, command.depth, target_, rows);
+    RasterizeReferenceInRows(command.setup, command.depth, target, rows);
   } else {
-    RasterizeBlocksInRows(command.setup, command.depth, target_, rows);
+    RasterizeBlocksInRows(command.setup, command.depth, target, rows);
   }
 }
 
@@ -504,23 +545,36 @@ void TiledRaster::CompleteDrawing() {
 
 void TiledRaster::Submit() {
   if (pool_.Threads() == 1) return;
-
   if (drawing_) {
     if (!pool_.Finished()) return;
     CompleteDrawing();
   }
-  Batch& batch = Recording();
-  if (batch.commands.empty()) return;
+  const Batch& batch = Recording();
   if (!handOverAll_ && batch.setupsUsed < kHandOverSetups &&
       batch.commands.size() < kHandOverCommands)
     return;
-  HandOver(batch, false);
+  CountHandedOver(batch);
+  HandOverRecording();
+}
+
+void TiledRaster::SubmitAll() {
+  if (pool_.Threads() == 1) return;
+  if (drawing_) CompleteDrawing();
+  CountHandedOver(Recording());
+  // A frame ends here, with both batches idle: room for a whole frame in each, as Finish gives.
+  KeepRoomForFrame();
+  HandOverRecording();
+}
+
+void TiledRaster::HandOverRecording() {
+  Batch& batch = Recording();
+  if (batch.commands.empty()) return;
+  Start(batch, false);
   drawing_ = true;
   recording_ = 1 - recording_;
 }
 
-void TiledRaster::HandOver(Batch& batch, bool wait) {
-  CountHandedOver(batch);
+void TiledRaster::Start(Batch& batch, bool wait) {
   SortByTile(batch);
   for (std::size_t k = 0; k < batch.chunks.size(); ++k)
     batch.chunkDone[k].store(0, std::memory_order_relaxed);
@@ -538,7 +592,8 @@ void TiledRaster::Finish() {
   if (drawing_) CompleteDrawing();
   Batch& batch = Recording();
   if (!batch.commands.empty()) {
-    HandOver(batch, true);
+    CountHandedOver(batch);
+    Start(batch, true);
     Reset(batch);
   }
   KeepRoomForFrame();

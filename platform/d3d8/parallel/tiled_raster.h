@@ -49,6 +49,12 @@ class TiledRaster final : public TriangleSink {
   void Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
              std::uint16_t depthValue);
   void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
+  // Draws what is recorded from now on into `color`, a buffer of the target's size and layout.
+  // Unless the first command to touch colour after this clears it whole, `previous` is copied
+  // into it band by band before that command, so that drawing carries on from its pixels.
+  void RetargetColor(std::uint32_t* color, const std::uint32_t* previous);
+  // Owed to a draw about to be recorded: the copy RetargetColor may have left to be made.
+  void CarryOverColor();
 
   // Draws as Pipeline::Draw into the target. On one thread at once; otherwise recorded: what
   // the draw reads of `state` is copied, `keepAlive` (what owns the vertices) is held until the
@@ -69,6 +75,9 @@ class TiledRaster final : public TriangleSink {
   // worth a hand-over, and returns at once: they draw it while the caller records more.
   // Nothing is drawn out of order, since each batch is drawn only after the one before it.
   void Submit();
+  // Hands over everything recorded, waiting for the workers' batch first if they still have
+  // one, and returns without waiting for it: all that was recorded before is drawn by then.
+  void SubmitAll();
 
   // Everything recorded is drawn when this returns; the buffers may then be read.
   void Finish();
@@ -84,7 +93,7 @@ class TiledRaster final : public TriangleSink {
   void FinishIfFull();
 
  private:
-  enum class Kind : std::uint8_t { kTriangle, kClear, kChunk };
+  enum class Kind : std::uint8_t { kTriangle, kClear, kCopy, kChunk };
   struct Command {
     Kind kind;
     RasterMode mode;
@@ -94,6 +103,8 @@ class TiledRaster final : public TriangleSink {
     std::uint32_t chunk;  // kChunk: which of the batch's chunks
     DepthRule depth;
     PixelRect clearRect;
+    std::uint32_t* color;           // the colour buffer drawn into
+    const std::uint32_t* copyFrom;  // for a copy: the buffer copied into `color`
     TriangleSetup setup;
   };
 
@@ -128,10 +139,12 @@ class TiledRaster final : public TriangleSink {
   class RowsSink;
 
   static void RunTask(void* batch, int index, int worker);
-  void Record(const Command& command, int firstTile, int lastTile);
+  void Record(Command command, int firstTile, int lastTile);
   RasterRows TileRows(int tile) const;
 
   RenderTarget target_;
+  std::uint32_t* color_;                      // what commands recorded now draw into
+  const std::uint32_t* carryFrom_ = nullptr;  // owed a copy into color_, see RetargetColor
   int tileHeight_;
   int tilesDown_;
   // Which tiles each command touches, in recording order; sorted by tile (keeping that order)
@@ -167,16 +180,17 @@ class TiledRaster final : public TriangleSink {
   static void GrowSetups(Batch& batch, std::size_t room);
   static void GrowChunkFlags(Batch& batch, std::size_t room);
   void SortByTile(Batch& batch) const;
-  void HandOver(Batch& batch, bool wait);
+  void Start(Batch& batch, bool wait);
   void RunChunk(Batch& batch, std::size_t chunk, int worker);
   DrawState StateOf(const Batch& batch, const RecordedDraw& draw) const;
   void DrawTiles(Batch& batch, int worker);
   void DrawTile(const Batch& batch, int tile, int worker);
-  void DrawChunkInTile(const Batch& batch, std::uint32_t chunk, int tile, const RasterRows& rows,
+  void DrawChunkInTile(const Batch& batch, const Command& command, int tile, const RasterRows& rows,
                        int worker);
   void DrawCommand(const Command& command, const RasterRows& rows) const;
   static void Reset(Batch& batch);
   void CompleteDrawing();
+  void HandOverRecording();
   void CountHandedOver(const Batch& batch);
   void KeepRoomForFrame();
 
