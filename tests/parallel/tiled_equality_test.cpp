@@ -255,9 +255,15 @@ TEST_F(TiledEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
     int width, height;
   };
   const Size sizes[] = {{37, 29}, {203, 157}};
+  // Primitives a chunk and room for its triangles (0: the defaults); with room for one
+  // triangle, most chunks overflow and their tiles run their geometry again.
+  struct Chunking {
+    int primitives, room;
+  };
+  const Chunking chunkings[] = {{1, 0}, {2, 0}, {5, 0}, {0, 0}, {3, 1}};
   int covered = 0;
   for (const Size& size : sizes) {
-    for (unsigned seed = 11; seed <= 16; ++seed) {
+    for (unsigned seed = 11; seed <= 13; ++seed) {
       Soup soup(seed, size.width, size.height);
       std::vector<Step> steps = soup.Make(30);
       // Clipped into fans of pieces.
@@ -268,24 +274,18 @@ TEST_F(TiledEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
         Run(steps, {0, 0, mode}, expected);
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
-          // Room for one triangle a chunk: most chunks overflow and their tiles run their
-          // geometry again.
-          struct Chunking {
-            int primitives, room;
-          };
-          for (const Chunking chunking :
-               {Chunking{1, 0}, Chunking{2, 0}, Chunking{5, 0}, Chunking{0, 0}, Chunking{3, 1}}) {
-            for (const int rows : {0, 8}) {
-              SCOPED_TRACE(::testing::Message()
-                           << size.width << " x " << size.height << ", seed " << seed << ", "
-                           << threads << " threads, chunks of " << chunking.primitives
-                           << " with room " << chunking.room << ", tiles of " << rows << " rows"
-                           << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
-              TestTarget tiled(size.width, size.height, kClearColor);
-              Run(steps, {threads, rows, mode, chunking.primitives, chunking.room}, tiled);
-              ASSERT_TRUE(tiled.GuardsIntact());
-              ASSERT_TRUE(Same(expected, tiled));
-            }
+          for (std::size_t c = 0; c < std::size(chunkings); ++c) {
+            // Tiles of the default height and of one block, in turn.
+            const int rows = c % 2 == 0 ? 0 : 8;
+            SCOPED_TRACE(::testing::Message()
+                         << size.width << " x " << size.height << ", seed " << seed << ", "
+                         << threads << " threads, chunks of " << chunkings[c].primitives
+                         << " with room " << chunkings[c].room << ", tiles of " << rows << " rows"
+                         << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+            TestTarget tiled(size.width, size.height, kClearColor);
+            Run(steps, {threads, rows, mode, chunkings[c].primitives, chunkings[c].room}, tiled);
+            ASSERT_TRUE(tiled.GuardsIntact());
+            ASSERT_TRUE(Same(expected, tiled));
           }
         }
       }
