@@ -35,7 +35,7 @@ constexpr std::size_t kHandOverCommands = 1024;
 // Primitives whose geometry one task runs. Chunks small enough that a frame's few large draws
 // give every thread some, large enough that each chunk's own set-up (settings, matrices,
 // lights) stays small beside its vertices. Figures in the README.
-constexpr int kChunkPrimitives = 96;
+constexpr int kChunkPrimitives = 64;
 
 // Room for a chunk's triangles: one per primitive at most, unless clipped into a fan of
 // pieces; a chunk with more pieces than this is run again by each tile (see DrawChunkInTile),
