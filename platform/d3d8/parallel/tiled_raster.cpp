@@ -1,7 +1,6 @@
 #include "platform/d3d8/parallel/tiled_raster.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
