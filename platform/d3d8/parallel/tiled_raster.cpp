@@ -7,6 +7,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/d3d8/fvf.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
 
 namespace swd3d {
@@ -165,6 +166,7 @@ TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& 
     batch.tileTaken = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(TileCount()));
   }
   for (int k = 0; k < pool_.Threads(); ++k) pipelines_.push_back(std::make_unique<Pipeline>());
+  packed_.resize(pipelines_.size());
 }
 
 TiledRaster::Mark TiledRaster::Marked() const {
@@ -289,17 +291,18 @@ void TiledRaster::RecordDraw(const DrawState& state, const VertexStream& stream,
   draw.keepAlive = keepAlive;
 
   // A strip's chunks start at even primitives, so each keeps the winding of the strip's first
-  // triangle; a fan's triangles all share its first vertex, so a fan is one chunk.
+  // triangle. A fan's chunks all start at its first vertex (see RunGeometry).
   UINT perChunk = static_cast<UINT>(chunkPrimitives_);
   if (type == D3DPT_TRIANGLESTRIP) perChunk += perChunk & 1u;
-  if (type == D3DPT_TRIANGLEFAN) perChunk = primitiveCount;
+  const bool fan = type == D3DPT_TRIANGLEFAN;
   std::size_t mostVertices = 0;
   for (UINT first = 0; first < primitiveCount; first += perChunk) {
     const UINT count = std::min(perChunk, primitiveCount - first);
-    const UINT firstVertex = type == D3DPT_TRIANGLELIST ? 3 * first : first;
+    const UINT firstVertex = type == D3DPT_TRIANGLELIST ? 3 * first : fan ? 0 : first;
     Chunk chunk{};
     chunk.draw = drawIndex;
     chunk.startVertex = startVertex + firstVertex;
+    chunk.fanFirst = fan ? first : 0;
     chunk.primitives = count;
     chunk.firstSetup = static_cast<std::uint32_t>(batch.setupsUsed);
     chunk.room = static_cast<std::uint32_t>(chunkRoom_ > 0 ? chunkRoom_ : SetupRoomFor(count));
@@ -319,7 +322,10 @@ void TiledRaster::RecordDraw(const DrawState& state, const VertexStream& stream,
   }
   GrowSetups(batch, batch.setupsUsed);
   GrowChunkFlags(batch, batch.chunks.size());
-  ReservePipelines(mostVertices, lightCount);
+  const std::size_t packed = fan && primitiveCount > perChunk
+                                 ? (perChunk + std::size_t{2}) * FvfVertexSize(stream.fvf)
+                                 : 0;
+  ReservePipelines(mostVertices, lightCount, packed);
 }
 
 // Nothing has been written into a recording batch's room yet, so it is replaced, not copied.
@@ -342,14 +348,49 @@ void TiledRaster::GrowChunkFlags(Batch& batch, std::size_t room) {
 
 // The pipelines may be running the batch with the workers: they grow only once it is drawn
 // (rare: growth stops once the largest chunk has been seen).
-void TiledRaster::ReservePipelines(std::size_t vertices, std::size_t lights) {
-  if (vertices <= reservedVertices_ && lights <= reservedLights_) return;
+void TiledRaster::ReservePipelines(std::size_t vertices, std::size_t lights,
+                                   std::size_t packedBytes) {
+  if (vertices <= reservedVertices_ && lights <= reservedLights_ &&
+      packedBytes <= packed_.front().size())
+    return;
   if (drawing_) CompleteDrawing();
   vertices = std::max(vertices, reservedVertices_);
   lights = std::max(lights, reservedLights_);
   for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->Reserve(vertices, lights);
   reservedVertices_ = vertices;
   reservedLights_ = lights;
+  for (std::vector<BYTE>& bytes : packed_) {
+    if (bytes.size() < packedBytes) bytes.resize(packedBytes);
+  }
+}
+
+// A fan's triangles all share its first vertex, so a later chunk of a fan is drawn from its
+// first vertex and its own run of vertices, packed one after the other into the worker's
+// memory: a fan of its own, made of the very same vertex bytes.
+void TiledRaster::RunGeometry(const Batch& batch, const Chunk& chunk, int worker,
+                              TriangleSink* sink) {
+  const auto thread = static_cast<std::size_t>(worker);
+  const RecordedDraw& draw = batch.draws[chunk.draw];
+  VertexStream stream = draw.stream;
+  UINT start = chunk.startVertex;
+  if (chunk.fanFirst > 0) {
+    const std::size_t size = FvfVertexSize(stream.fvf);
+    BYTE* packed = packed_[thread].data();
+    const BYTE* first = stream.data + std::size_t{start} * stream.stride;
+    std::memcpy(packed, first, size);
+    for (UINT k = 0; k <= chunk.primitives; ++k) {
+      const std::size_t from = std::size_t{chunk.fanFirst} + 1 + k;
+      std::memcpy(packed + (k + 1) * size, first + from * stream.stride, size);
+    }
+    stream = {packed, static_cast<UINT>(size), stream.fvf};
+    start = 0;
+  }
+  try {
+    pipelines_[thread]->Draw(StateOf(batch, draw), stream, draw.type, start, chunk.primitives,
+                             target_, sink);
+  } catch (...) {
+    std::terminate();  // a reservation missed: a fault here, never a frame drawn wrong
+  }
 }
 
 DrawState TiledRaster::StateOf(const Batch& batch, const RecordedDraw& draw) const {
@@ -397,15 +438,8 @@ void TiledRaster::RunChunk(Batch& batch, std::size_t index, int worker) {
   chunk.overflowed = false;
   chunk.firstTile = TileCount();
   chunk.lastTile = -1;
-  const RecordedDraw& draw = batch.draws[chunk.draw];
   ChunkSink sink(*this, batch, chunk);
-  try {
-    pipelines_[static_cast<std::size_t>(worker)]->Draw(StateOf(batch, draw), draw.stream, draw.type,
-                                                       chunk.startVertex, chunk.primitives, target_,
-                                                       &sink);
-  } catch (...) {
-    std::terminate();  // a reservation missed: a fault here, never a frame drawn wrong
-  }
+  RunGeometry(batch, chunk, worker, &sink);
   batch.chunkDone[index].store(1, std::memory_order_release);
 }
 
@@ -438,15 +472,8 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, const Command& command, in
   const Chunk& chunk = batch.chunks[index];
   if (chunk.overflowed) {
     // Rare (heavy clipping): the same geometry again gives the same triangles.
-    const RecordedDraw& draw = batch.draws[chunk.draw];
     RowsSink sink(*this, command.color, rows);
-    try {
-      pipelines_[static_cast<std::size_t>(worker)]->Draw(StateOf(batch, draw), draw.stream,
-                                                         draw.type, chunk.startVertex,
-                                                         chunk.primitives, target_, &sink);
-    } catch (...) {
-      std::terminate();
-    }
+    RunGeometry(batch, chunk, worker, &sink);
     return;
   }
   if (tile < chunk.firstTile || tile > chunk.lastTile) return;

@@ -127,6 +127,7 @@ class TiledRaster final : public TriangleSink {
   struct Chunk {
     std::uint32_t draw;
     UINT startVertex, primitives;
+    UINT fanFirst;  // in a fan, the first of its primitives (its first vertex is startVertex)
     std::uint32_t firstSetup, room;
     // Written by the geometry task, read by tiles once `chunkDone` says so.
     std::uint32_t setupCount;
@@ -176,7 +177,8 @@ class TiledRaster final : public TriangleSink {
   void RecordDraw(const DrawState& state, const VertexStream& stream,
                   const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type,
                   UINT startVertex, UINT primitiveCount);
-  void ReservePipelines(std::size_t vertices, std::size_t lights);
+  void ReservePipelines(std::size_t vertices, std::size_t lights, std::size_t packedBytes);
+  void RunGeometry(const Batch& batch, const Chunk& chunk, int worker, TriangleSink* sink);
   static void GrowSetups(Batch& batch, std::size_t room);
   static void GrowChunkFlags(Batch& batch, std::size_t room);
   void SortByTile(Batch& batch) const;
@@ -201,6 +203,8 @@ class TiledRaster final : public TriangleSink {
   // on one thread); each grown at record time to the largest chunk.
   std::vector<std::unique_ptr<Pipeline>> pipelines_;
   std::size_t reservedVertices_ = 0, reservedLights_ = 0;
+  // Per thread, a later chunk of a fan's vertices packed together (see RunGeometry).
+  std::vector<std::vector<BYTE>> packed_;
   // One batch is recorded while the other may be with the workers.
   Batch batches_[2];
   int recording_ = 0;
