@@ -32,7 +32,7 @@ if(LITROOM_DPKG_SHLIBDEPS AND LITROOM_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libx11-6")
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libx11-6, libxext6")
 endif()
 include(CPack)
 

@@ -60,14 +60,23 @@ class SdlBackend final : public Backend {
 
   HWND Handle() override { return handle_.get(); }
 
+  // Asking the window system for news takes a few system calls (about 5 us under X), a share
+  // of a frame worth saving at thousands of frames a second, while an event a millisecond late
+  // goes unnoticed: the system is asked at most once per millisecond. Events SDL already
+  // holds, those it queues itself included, are delivered at once.
   bool PollEvent(WindowEvent& event) override {
     if (waited_) {
       const SDL_Event first = *waited_;
       waited_.reset();
       if (Deliver(first, event)) return true;
     }
+    const Uint64 now = SDL_GetTicks64();
+    if (now != lastPump_) {
+      SDL_PumpEvents();
+      lastPump_ = now;
+    }
     SDL_Event next;
-    while (SDL_PollEvent(&next)) {
+    while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
       if (Deliver(next, event)) return true;
     }
     return false;
@@ -97,6 +106,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SdlWindow> handle_;
   SdlEventTranslator translator_;
   std::optional<SDL_Event> waited_;
+  Uint64 lastPump_ = ~Uint64{0};  // SDL's millisecond count at the last pump
 };
 
 std::string InitialiseVideo() {

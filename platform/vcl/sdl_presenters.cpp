@@ -3,8 +3,7 @@
 #include <SDL_render.h>
 #include <SDL_surface.h>
 
-#include <cstring>
-
+#include "platform/vcl/frame_copy.h"
 #include "platform/vcl/window_size_limit.h"
 
 namespace vcl {
@@ -31,6 +30,11 @@ class SurfacePresenter final : public FramePresenter {
     return drawn && SDL_UpdateWindowSurface(window_) == 0;
   }
 
+  // The surface still holds the last frame.
+  bool ShowAgain() override {
+    return SDL_GetWindowSurface(window_) && SDL_UpdateWindowSurface(window_) == 0;
+  }
+
  private:
   static bool CanCopyRows(const SDL_Surface* target, int width, int height) {
     return target->w == width && target->h == height && target->format->format == kFrameFormat;
@@ -39,12 +43,7 @@ class SurfacePresenter final : public FramePresenter {
   // Same size and format: the rows go straight into the surface, no intermediate copy.
   static bool CopyRows(SDL_Surface* target, const std::uint32_t* pixels, int width, int height) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-    const auto rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
-    auto* destination = static_cast<unsigned char*>(target->pixels);
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(destination + static_cast<std::ptrdiff_t>(y) * target->pitch,
-                  pixels + static_cast<std::ptrdiff_t>(y) * width, rowBytes);
-    }
+    CopyFrameRows(target->pixels, target->pitch, pixels, width, height);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return true;
   }

@@ -17,6 +17,11 @@ class FramePresenter {
   virtual ~FramePresenter() = default;
   // False when the window can no longer show anything this way.
   virtual bool Present(const std::uint32_t* pixels, int width, int height) = 0;
+  // Shows the last frame presented again (after an exposure); false where nothing holds it.
+  virtual bool ShowAgain() { return false; }
+  // Returns once every frame handed over has reached the window, so that what is drawn into
+  // the window another way comes after them.
+  virtual void Settle() {}
 };
 
 // Always available where the window has a surface; the surface is fetched anew on every frame,

@@ -2,21 +2,43 @@
 
 #include "platform/vcl/client_colour.h"
 #include "platform/vcl/window_size_limit.h"
+#include "platform/vcl/x11_shm_presenter.h"
 
 namespace vcl {
 namespace {
 
-// The surface needs nothing beyond the window; a renderer starts a GPU driver with threads and
-// tens of megabytes of its own, so it is only worth it where the surface fails.
+// Shared memory and the surface need nothing beyond the window; a renderer starts a GPU driver
+// with threads and tens of megabytes of its own, so it is only worth it where both fail.
 std::vector<PresentPath> WaysFor(PresentPath path) {
-  if (path == PresentPath::Preferred) return {PresentPath::Surface, PresentPath::Texture};
+  if (path == PresentPath::Preferred) {
+    return {PresentPath::SharedMemory, PresentPath::Surface, PresentPath::Texture};
+  }
   return {path};
+}
+
+std::unique_ptr<FramePresenter> CreatePresenter(PresentPath path, SDL_Window* window) {
+  switch (path) {
+    case PresentPath::SharedMemory:
+      return CreateX11SharedMemoryPresenter(window);
+    case PresentPath::Surface:
+      return CreateSurfacePresenter(window);
+    case PresentPath::Texture:
+      return CreateTexturePresenter(window);
+    case PresentPath::Preferred:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-SdlWindow::SdlWindow(SDL_Window* window, PresentPath path)
-    : window_(window), ways_(WaysFor(path)) {}
+// A way that cannot even be set up (shared memory off X) is passed over at once, so the active
+// way is known before the first frame.
+SdlWindow::SdlWindow(SDL_Window* window, PresentPath path) : window_(window), ways_(WaysFor(path)) {
+  while (current_ < ways_.size() && !(presenter_ = CreatePresenter(ways_[current_], window_))) {
+    ++current_;
+  }
+}
 
 void SdlWindow::GetClientSize(int* width, int* height) const {
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
@@ -34,10 +56,7 @@ void SdlWindow::GetClientSize(int* width, int* height) const {
 bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return false;
   while (current_ < ways_.size()) {
-    if (!presenter_) {
-      const bool surface = ways_[current_] == PresentPath::Surface;
-      presenter_ = surface ? CreateSurfacePresenter(window_) : CreateTexturePresenter(window_);
-    }
+    if (!presenter_) presenter_ = CreatePresenter(ways_[current_], window_);
     if (presenter_ && presenter_->Present(pixels, width, height)) {
       presented_ = true;
       SDL_GetWindowSize(window_, &presentedWidth_, &presentedHeight_);
@@ -49,18 +68,19 @@ bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height
   return false;
 }
 
-// The surface still holds the last frame while the window keeps the size it was presented at;
-// a surface made anew for another size holds nothing yet. A renderer's output is redrawn by the
-// next frame only.
+// The last frame is shown again while the window keeps the size it was presented at; a window
+// of another size holds no frame yet. A renderer's output is redrawn by the next frame only.
 void SdlWindow::Repaint() {
-  if (ActivePath() != PresentPath::Surface) return;
+  const PresentPath path = ActivePath();
+  if (path != PresentPath::Surface && path != PresentPath::SharedMemory) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (!WindowSurfaceFits(width, height)) return;
   if (!presented_ || width != presentedWidth_ || height != presentedHeight_) {
+    if (presenter_) presenter_->Settle();
     FillClientColour(window_);
-  } else if (SDL_GetWindowSurface(window_)) {
-    SDL_UpdateWindowSurface(window_);
+  } else if (presenter_) {
+    presenter_->ShowAgain();
   }
 }
 

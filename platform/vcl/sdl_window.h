@@ -13,7 +13,8 @@
 namespace vcl {
 
 enum class PresentPath {
-  Preferred,  // the window surface; a streaming texture only where the surface cannot present
+  Preferred,     // the first of these that presents: shared memory, surface, streaming texture
+  SharedMemory,  // X shared memory, without a wait per frame (x11_shm_presenter.h)
   Surface,
   Texture,
 };

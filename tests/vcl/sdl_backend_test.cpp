@@ -216,7 +216,8 @@ TEST_F(OffscreenPresentation, TextureShowsAndStretchesFrames) {
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
-// The surface works on every driver with a framebuffer, so no renderer is ever made.
+// Off X there is no shared memory to present through, and the surface works on every driver
+// with a framebuffer, so no renderer is ever made.
 TEST_F(OffscreenPresentation, PreferredPathKeepsTheSurface) {
   SDL_Window* window = Created(16, 16);
   ASSERT_NE(window, nullptr);
