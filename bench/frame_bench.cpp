@@ -22,7 +22,8 @@ constexpr int kWarmUpFrames = 3;
 
 // The target and thread count the frame benchmarks draw with, from the command line.
 RigShape& Shape() {
-  static RigShape shape;
+  // Presented as into the program's own window, which takes frames one Present late.
+  static RigShape shape{.queueFrames = true};
   return shape;
 }
 

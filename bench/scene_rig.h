@@ -24,6 +24,8 @@ struct RigShape {
   int width = kSceneSize;
   int height = kSceneSize;
   int threads = 0;
+  // Whether the window takes frames one Present late, as a window on a display does.
+  bool queueFrames = false;
 };
 
 // The export the program looks up in "D3d8.dll", served by the runtime linked in.
@@ -40,6 +42,7 @@ class SceneRig {
     SphereWorld = D3DMATRIX{};
     auto fake = std::make_unique<vcl::FakeBackend>();
     backend_ = fake.get();
+    backend_->Window().QueueFrames(shape.queueFrames);
     if (shape.width != kSceneSize || shape.height != kSceneSize)
       backend_->ForceClientSize(shape.width, shape.height);
     application_ = std::make_unique<vcl::TApplication>(std::move(fake));

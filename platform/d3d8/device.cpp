@@ -84,13 +84,23 @@ HRESULT Device::EndScene() {
 // A frame is shown only once its scene is closed. A window that refuses a frame has gone for
 // good, so the device is lost from then on; everything but Present keeps working on the
 // device's own buffers, as on the published runtime, and Present reports the loss.
+// With workers and a window that takes frames late, a frame is shown during the next Present
+// (see FrameQueue), and a refusal is reported by that Present, the one that showed it.
 HRESULT Device::Present(const RECT* /*source*/, const RECT* /*dest*/, HWND destWindowOverride,
                         const RGNDATA* /*dirtyRegion*/) {
   if (lost_) return D3DERR_DEVICELOST;
   if (inScene_) return D3DERR_INVALIDCALL;
   HWND window = destWindowOverride != nullptr ? destWindowOverride : window_;
-  raster_.Finish();
-  if (!window->PresentPixels(buffers_.Color(), buffers_.Width(), buffers_.Height())) {
+  raster_.CarryOverColor();  // a frame that drew nothing shows the one before
+  bool shown = false;
+  if (FrameQueue::CanQueue(*window, raster_, buffers_)) {
+    shown = frames_.Queue(*window, raster_, buffers_);
+  } else {
+    raster_.Finish();
+    shown = frames_.ShowQueued(raster_, buffers_) &&
+            window->PresentPixels(buffers_.Color(), buffers_.Width(), buffers_.Height());
+  }
+  if (!shown) {
     lost_ = true;
     return D3DERR_DEVICELOST;
   }

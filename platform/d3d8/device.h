@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
 #include "platform/d3d8/light_table.h"
+#include "platform/d3d8/parallel/frame_queue.h"
 #include "platform/d3d8/parallel/tiled_raster.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/presentation.h"
@@ -55,6 +57,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     return buffers_.DepthAt(x, y);
   }
   int DrawThreads() const { return raster_.Threads(); }
+  // Waits until no recorded draw still reads `vertices` (a vertex buffer's storage), so that
+  // they may change.
+  void FinishDrawsReading(const std::shared_ptr<const void>& vertices);
   const LightSlot* FindLight(DWORD index) const { return lights_.Find(index); }
   std::uint64_t DrawsIssued() const { return drawsIssued_; }
   bool IsLost() const { return lost_; }
@@ -73,6 +78,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HWND window_;
   FrameBuffers buffers_;
   TiledRaster raster_;  // draws into buffers_: clears and triangles are recorded, then drawn
+  FrameQueue frames_;   // the frame in flight, shown by the next Present
   RenderStateTable renderStates_;
   D3DMATRIX world_;
   D3DMATRIX view_;
@@ -85,7 +91,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   bool inScene_ = false;
   bool lost_ = false;
   std::uint64_t drawsIssued_ = 0;
-  Pipeline pipeline_;
 };
 
 }  // namespace swd3d

@@ -84,14 +84,14 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const HRESULT checked = CheckDraw(type, startVertex, primitiveCount);
   if (FAILED(checked) || primitiveCount == 0) return checked;
   const VertexStream stream{stream_->Data(), streamStride_, vertexShader_};
-  // The pipeline's working memory grows with the draw; a caller hears of a failed growth as a
-  // result code, never as an exception across the interface.
-  // A draw that fails is taken back whole, as if never made.
+  // The working memory grows with the draw; a caller hears of a failed growth as a result
+  // code, never as an exception across the interface. A draw that fails is taken back whole,
+  // as if never made.
   raster_.FinishIfFull();
+  raster_.CarryOverColor();
   const TiledRaster::Mark mark = raster_.Marked();
   try {
-    pipeline_.Draw(CurrentDrawState(), stream, type, startVertex, primitiveCount, buffers_.Target(),
-                   &raster_);
+    raster_.Draw(CurrentDrawState(), stream, stream_->Storage(), type, startVertex, primitiveCount);
   } catch (const std::bad_alloc&) {
     raster_.Rollback(mark);
     return E_OUTOFMEMORY;
@@ -99,6 +99,10 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   raster_.Submit();
   ++drawsIssued_;
   return S_OK;
+}
+
+void Device::FinishDrawsReading(const std::shared_ptr<const void>& vertices) {
+  if (raster_.HoldsAlive(vertices)) raster_.Finish();
 }
 
 }  // namespace swd3d

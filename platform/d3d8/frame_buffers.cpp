@@ -1,6 +1,7 @@
 #include "platform/d3d8/frame_buffers.h"
 
 #include <algorithm>
+#include <new>
 
 namespace swd3d {
 namespace {
@@ -18,8 +19,20 @@ int ClampSide(LONG value, int limit) {
 FrameBuffers::FrameBuffers(int width, int height, bool withDepth)
     : width_(width),
       height_(height),
-      color_(PixelCount(width, height)),
+      color_{
+          std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>>(PixelCount(width, height)),
+          {}},
       depth_(withDepth ? PixelCount(width, height) : 0) {}
+
+bool FrameBuffers::TakeSecondColor() {
+  if (!color_[1].empty()) return true;
+  try {
+    color_[1].resize(PixelCount(width_, height_));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 PixelRect FrameBuffers::Clip(const D3DRECT& rect) const {
   PixelRect clipped{ClampSide(rect.x1, width_), ClampSide(rect.y1, height_),
@@ -35,7 +48,7 @@ std::uint16_t FrameBuffers::DepthAt(int x, int y) const {
 }
 
 RenderTarget FrameBuffers::Target() {
-  return {color_.data(), HasDepth() ? depth_.data() : nullptr, width_, height_};
+  return {Color(), HasDepth() ? depth_.data() : nullptr, width_, height_};
 }
 
 }  // namespace swd3d

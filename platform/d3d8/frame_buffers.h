@@ -45,7 +45,14 @@ class FrameBuffers {
   PixelRect Whole() const { return {0, 0, width_, height_}; }
   PixelRect Clip(const D3DRECT& rect) const;
 
-  const std::uint32_t* Color() const { return color_.data(); }
+  // The colour buffer being drawn into.
+  const std::uint32_t* Color() const { return color_[current_].data(); }
+  std::uint32_t* Color() { return color_[current_].data(); }
+  // A second colour buffer, for frames in flight: one is shown while the next frame is drawn
+  // into the other. Taken the first time it is asked for; false when it cannot be had.
+  bool TakeSecondColor();
+  // From now on the other colour buffer is drawn into.
+  void SwapColor() { current_ = 1 - current_; }
   std::uint16_t DepthAt(int x, int y) const;
 
   // The buffers as the pipeline draws into them.
@@ -54,7 +61,8 @@ class FrameBuffers {
  private:
   int width_;
   int height_;
-  std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>> color_;
+  std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>> color_[2];
+  int current_ = 0;
   std::vector<std::uint16_t, CacheLineAllocator<std::uint16_t>> depth_;
 };
 

@@ -22,20 +22,25 @@ bool IsRangeInside(UINT offset, UINT size, UINT length) {
 }  // namespace
 
 VertexBuffer* VertexBuffer::Create(Device* device, UINT length) {
-  auto* storage = static_cast<BYTE*>(std::calloc(length, 1));
-  if (storage == nullptr) return nullptr;
-  auto* buffer = new (std::nothrow) VertexBuffer(device, storage, length);
-  if (buffer == nullptr) std::free(storage);
-  return buffer;
+  auto* bytes = static_cast<BYTE*>(std::calloc(length, 1));
+  if (bytes == nullptr) return nullptr;
+  std::shared_ptr<BYTE> storage;
+  try {
+    storage = std::shared_ptr<BYTE>(bytes, std::free);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the bytes were freed by the failed constructor
+  }
+  return new (std::nothrow) VertexBuffer(device, std::move(storage), length);
 }
 
-VertexBuffer::VertexBuffer(Device* device, BYTE* storage, UINT length)
-    : device_(device), storage_(storage), length_(length) {
+VertexBuffer::VertexBuffer(Device* device, std::shared_ptr<BYTE> storage, UINT length)
+    : device_(device), bytes_(storage.get()), length_(length) {
+  storage_ = std::move(storage);
   device_->AddRef();
 }
 
+// The bytes go with the last recorded draw that reads them, if that comes later.
 VertexBuffer::~VertexBuffer() {
-  std::free(storage_);
   device_->Release();
 }
 
@@ -45,8 +50,9 @@ HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD /*flags*/)
     *data = nullptr;
     return D3DERR_INVALIDCALL;
   }
+  device_->FinishDrawsReading(storage_);
   locked_ = true;
-  *data = storage_ + offset;
+  *data = bytes_ + offset;
   return S_OK;
 }
 

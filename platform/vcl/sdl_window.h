@@ -28,6 +28,8 @@ class SdlWindow final : public NativeWindow {
   void GetClientSize(int* width, int* height) const override;
   bool PresentPixels(const std::uint32_t* pixels, int width, int height) override;
   void* SystemWindow() const override { return window_; }
+  // Read only by the display, so a frame may come one Present late.
+  bool QueuesFrames() const override { return true; }
 
   // Draws the client area again after an exposure: the last frame where one was presented at
   // the current size, clBtnFace otherwise.

@@ -24,6 +24,10 @@ class MemoryWindow final : public NativeWindow {
     return accepting_;
   }
 
+  bool QueuesFrames() const override { return queues_; }
+  // Lets the device show each frame one Present late, as a window on a display does.
+  void QueueFrames(bool queues) { queues_ = queues; }
+
   void Resize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -47,5 +51,6 @@ class MemoryWindow final : public NativeWindow {
   int frameHeight_ = 0;
   int presents_ = 0;
   bool accepting_ = true;
+  bool queues_ = false;
   std::vector<std::uint32_t> frame_;
 };

@@ -15,6 +15,11 @@ class NativeWindow {
   // when the sizes differ. Returns false when the window can no longer show anything.
   virtual bool PresentPixels(const std::uint32_t* pixels, int width, int height) = 0;
 
+  // Whether a frame may reach the window one Present late: the device then shows each frame
+  // during the next Present, while that one is drawn. A window read only by a display takes
+  // that; one read back right after Present does not.
+  virtual bool QueuesFrames() const { return false; }
+
   // The toolkit's own window object (an SDL_Window* for real windows), for owner-aware dialogs.
   virtual void* SystemWindow() const { return nullptr; }
 };

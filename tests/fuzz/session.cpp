@@ -18,7 +18,11 @@ bool IsKnownResult(HRESULT result) {
 }  // namespace
 
 Session::Session(ByteReader& in, Outcome& outcome)
-    : in_(in), outcome_(outcome), windows_{{64, 48}, {64, 48}} {}
+    : in_(in), outcome_(outcome), windows_{{64, 48}, {64, 48}} {
+  // The second window takes frames one Present late, as a window on a display does, so that
+  // devices with workers put frames in flight there.
+  windows_[1].QueueFrames(true);
+}
 
 Session::~Session() {
   ReleaseEverything();

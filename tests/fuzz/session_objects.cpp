@@ -5,6 +5,7 @@
 
 #include "tests/fuzz/argument_choices.h"
 #include "tests/fuzz/session.h"
+#include "tests/support/forced_thread_count.h"
 
 namespace fuzz {
 namespace {
@@ -49,27 +50,11 @@ D3DPRESENT_PARAMETERS ReadParameters(ByteReader& in, bool& otherWindow) {
 // count is forced only while the device is made.
 class ThreadCountForDevice {
  public:
-  explicit ThreadCountForDevice(int request) {
-    static constexpr int kCounts[] = {1, 2, 3, 5};
-    const char* before = std::getenv(kVariable);
-    had_ = before != nullptr;
-    if (had_) saved_ = before;
-    setenv(kVariable, std::to_string(kCounts[request % 4]).c_str(), 1);
-  }
-  ~ThreadCountForDevice() {
-    if (had_) {
-      setenv(kVariable, saved_.c_str(), 1);
-    } else {
-      unsetenv(kVariable);
-    }
-  }
-  ThreadCountForDevice(const ThreadCountForDevice&) = delete;
-  ThreadCountForDevice& operator=(const ThreadCountForDevice&) = delete;
+  explicit ThreadCountForDevice(int request) : forced_(kCounts[request % 4]) {}
 
  private:
-  static constexpr const char* kVariable = "LITROOM_THREADS";
-  bool had_ = false;
-  std::string saved_;
+  static constexpr int kCounts[] = {1, 2, 3, 5};
+  test_support::ForcedThreadCount forced_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 // block and a tile, at 1, 2, 3 and 8 threads and with bands of rows as small as one block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -38,6 +39,27 @@ class Soup {
   std::vector<Step> Make(int steps) {
     std::vector<Step> made;
     for (int k = 0; k < steps; ++k) made.push_back(Uniform(0, 4) == 0 ? Clear() : Draw());
+    return made;
+  }
+
+  // Draws of triangles far past the guard band on every side and through both depth planes,
+  // each clipped into a fan of several pieces.
+  std::vector<Step> MakeClipped(int steps) {
+    std::vector<Step> made;
+    for (int k = 0; k < steps; ++k) {
+      Step s = Draw();
+      s.cullMode = D3DCULL_NONE;
+      // Around the target, one corner in front of the near plane and one behind the far one.
+      const float corners[3][3] = {
+          {-5000.0f, -3000.0f, -1.0f}, {-2000.0f, 5000.0f, 0.5f}, {5000.0f, -1000.0f, 2.0f}};
+      for (std::size_t v = 0; v < s.vertices.size(); ++v) {
+        const float(&c)[3] = corners[(v + static_cast<std::size_t>(k)) % 3];
+        s.vertices[v].x = c[0] + Real(-900.0f, 900.0f);
+        s.vertices[v].y = c[1] + Real(-900.0f, 900.0f);
+        s.vertices[v].z = c[2] + Real(-0.3f, 0.3f);
+      }
+      made.push_back(s);
+    }
     return made;
   }
 
@@ -97,6 +119,11 @@ struct Way {
   int threads;  // 0: straight into the target
   int tileRows;
   RasterMode mode;
+  // -1: set up by the test's pipeline and handed to the tiles triangle by triangle; otherwise
+  // recorded whole, its geometry run by the workers in chunks of this many primitives (0: the
+  // default).
+  int chunk = -1;
+  int chunkRoom = 0;  // room for each chunk's triangles (0: the default)
 };
 
 class TiledEquality : public PipelineTest {
@@ -121,8 +148,11 @@ class TiledEquality : public PipelineTest {
     }
   }
 
-  // One step recorded into the tiles, as the device records a Clear or a draw.
-  void Record(const Step& s, const RenderTarget& target, TiledRaster& raster) {
+  // One step recorded into the tiles, as the device records a Clear or a draw: set up here
+  // triangle by triangle, or recorded whole (its state copied, so the next step's changes
+  // must not reach it).
+  void Record(const Step& s, const RenderTarget& target, TiledRaster& raster,
+              bool wholeDraws = false) {
     if (s.isClear) {
       raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
       return;
@@ -130,7 +160,11 @@ class TiledEquality : public PipelineTest {
     Apply(s);
     const VertexStream stream{reinterpret_cast<const BYTE*>(s.vertices.data()),
                               sizeof(XyzDiffuseVertex), XyzDiffuseVertex::kFvf};
-    pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
+    if (wholeDraws) {
+      raster.Draw(State(), stream, nullptr, s.type, 0, s.primitives);
+    } else {
+      pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
+    }
   }
 
   void Run(const std::vector<Step>& steps, const Way& way, TestTarget& out) {
@@ -147,9 +181,12 @@ class TiledEquality : public PipelineTest {
       }
       return;
     }
-    TiledRaster raster(target, way.threads, way.tileRows);
+    const bool wholeDraws = way.chunk >= 0;
+    TiledRaster raster(target, way.threads,
+                       {way.tileRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom});
+    raster.SetRasterMode(way.mode);
     for (std::size_t k = 0; k < steps.size(); ++k) {
-      Record(steps[k], target, raster);
+      Record(steps[k], target, raster, wholeDraws);
       // Handed to the workers as the device does after each call, and now and then the
       // pixels are wanted part-way, as a read-back or a present would.
       raster.Submit();
@@ -208,6 +245,55 @@ TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) 
   EXPECT_GT(covered, 0);
 }
 
+// Whole draws recorded and their geometry run by the workers in chunks: lists split after
+// every primitive and after a few, strips split at even primitives with tails of either
+// parity, fans whole, and the default chunks; each chunk's triangles drawn in submission
+// order on every tile. The soups change the draw state between draws, which the recorded
+// draws must not see.
+TEST_F(TiledEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{37, 29}, {203, 157}};
+  // Primitives a chunk and room for its triangles (0: the defaults); with room for one
+  // triangle, most chunks overflow and their tiles run their geometry again.
+  struct Chunking {
+    int primitives, room;
+  };
+  const Chunking chunkings[] = {{1, 0}, {2, 0}, {5, 0}, {0, 0}, {3, 1}};
+  int covered = 0;
+  for (const Size& size : sizes) {
+    for (unsigned seed = 11; seed <= 13; ++seed) {
+      Soup soup(seed, size.width, size.height);
+      std::vector<Step> steps = soup.Make(30);
+      // Clipped into fans of pieces.
+      const std::vector<Step> clipped = soup.MakeClipped(4);
+      steps.insert(steps.begin() + 10, clipped.begin(), clipped.end());
+      for (const RasterMode mode : {RasterMode::kBlocks, RasterMode::kReference}) {
+        TestTarget expected(size.width, size.height, kClearColor);
+        Run(steps, {0, 0, mode}, expected);
+        covered += expected.CoveredCount();
+        for (const int threads : {1, 2, 3, 8}) {
+          for (std::size_t c = 0; c < std::size(chunkings); ++c) {
+            // Tiles of the default height and of one block, in turn.
+            const int rows = c % 2 == 0 ? 0 : 8;
+            SCOPED_TRACE(::testing::Message()
+                         << size.width << " x " << size.height << ", seed " << seed << ", "
+                         << threads << " threads, chunks of " << chunkings[c].primitives
+                         << " with room " << chunkings[c].room << ", tiles of " << rows << " rows"
+                         << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+            TestTarget tiled(size.width, size.height, kClearColor);
+            Run(steps, {threads, rows, mode, chunkings[c].primitives, chunkings[c].room}, tiled);
+            ASSERT_TRUE(tiled.GuardsIntact());
+            ASSERT_TRUE(Same(expected, tiled));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(covered, 0);
+}
+
 // Clears alone, checked against values worked out here: only the rectangles' pixels change,
 // and only in the buffers asked for.
 TEST_F(TiledEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryTile) {
@@ -245,17 +331,22 @@ TEST_F(TiledEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
   TestTarget expected(100, 80, kClearColor);
   Run(steps, {0, 0, RasterMode::kBlocks}, expected);
 
-  TestTarget tiled(100, 80, kClearColor);
-  TiledRaster raster(tiled.WithDepth(), 3, 16);
   std::vector<Step> firstHalf(steps.begin(), steps.begin() + 6);
-  for (const Step& s : firstHalf) Record(s, tiled.WithDepth(), raster);
-  const TiledRaster::Mark mark = raster.Marked();
-  raster.Clear({0, 0, 100, 80}, true, true, 0x00FF00FFu, 0);
-  raster.Rollback(mark);
-  raster.Finish();
   TestTarget halfExpected(100, 80, kClearColor);
   Run(firstHalf, {0, 0, RasterMode::kBlocks}, halfExpected);
-  EXPECT_TRUE(Same(halfExpected, tiled));
+  for (const bool wholeDraws : {false, true}) {
+    TestTarget tiled(100, 80, kClearColor);
+    TiledRaster raster(tiled.WithDepth(), 3, {16, 2, true});
+    for (const Step& s : firstHalf) Record(s, tiled.WithDepth(), raster, wholeDraws);
+    const TiledRaster::Mark mark = raster.Marked();
+    raster.Clear({0, 0, 100, 80}, true, true, 0x00FF00FFu, 0);
+    for (const Step& s : steps) {
+      if (!s.isClear) Record(s, tiled.WithDepth(), raster, true);
+    }
+    raster.Rollback(mark);
+    raster.Finish();
+    EXPECT_TRUE(Same(halfExpected, tiled)) << (wholeDraws ? "whole draws" : "triangles");
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 struct Tally {
   std::vector<std::atomic<int>> runs;
   explicit Tally(int count) : runs(static_cast<std::size_t>(count)) {}
-  static void Count(void* self, int index) {
+  static void Count(void* self, int index, int /*worker*/) {
     static_cast<Tally*>(self)->runs[static_cast<std::size_t>(index)].fetch_add(1);
   }
 };
@@ -64,15 +64,51 @@ TEST(WorkerPool, PoolOfOneRunsTasksInlineInOrder) {
     std::thread::id caller = std::this_thread::get_id();
     std::vector<int> seen;
     bool elsewhere = false;
-    static void Note(void* self, int index) {
+    static void Note(void* self, int index, int worker) {
       auto* order = static_cast<Order*>(self);
       order->seen.push_back(index);
+      order->elsewhere |= worker != 0;
       order->elsewhere |= std::this_thread::get_id() != order->caller;
     }
   } order;
   pool.Run(5, &Order::Note, &order);
   EXPECT_EQ(order.seen, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_FALSE(order.elsewhere);
+}
+
+// Tasks keep working memory per worker number, so a number must always be the same thread, two
+// threads never share one, and the caller is 0.
+TEST(WorkerPool, EachWorkerNumberIsOneThreadAndTheCallerIsZero) {
+  constexpr int kThreads = 4;
+  constexpr int kTasks = 400;
+  struct Seen {
+    std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> byTask = std::vector<std::thread::id>(kTasks);
+    std::vector<int> workerOf = std::vector<int>(kTasks, -1);
+    static void Note(void* self, int index, int worker) {
+      auto* seen = static_cast<Seen*>(self);
+      seen->byTask[static_cast<std::size_t>(index)] = std::this_thread::get_id();
+      seen->workerOf[static_cast<std::size_t>(index)] = worker;
+      // Long enough that several threads take part.
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  };
+  WorkerPool pool(kThreads);
+  std::vector<std::thread::id> threadOf(kThreads);
+  for (int round = 0; round < 5; ++round) {
+    Seen seen;
+    pool.Run(kTasks, &Seen::Note, &seen);
+    for (int k = 0; k < kTasks; ++k) {
+      const int worker = seen.workerOf[static_cast<std::size_t>(k)];
+      ASSERT_GE(worker, 0);
+      ASSERT_LT(worker, kThreads);
+      const std::thread::id thread = seen.byTask[static_cast<std::size_t>(k)];
+      EXPECT_EQ(worker == 0, thread == seen.caller) << "task " << k;
+      auto& known = threadOf[static_cast<std::size_t>(worker)];
+      if (known == std::thread::id{}) known = thread;
+      EXPECT_EQ(known, thread) << "worker " << worker << " ran on two threads";
+    }
+  }
 }
 
 }  // namespace

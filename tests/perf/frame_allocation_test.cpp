@@ -36,7 +36,8 @@ TEST(AllocationCounter, SeesOperatorNewAndMallocMadeWhileCounting) {
 class FrameAllocations : public ::testing::TestWithParam<int> {};
 
 TEST_P(FrameAllocations, HundredFramesWithTheSphereMovingAllocateNothing) {
-  SceneRig rig(RigShape{kSceneSize, kSceneSize, GetParam()});
+  // With workers, frames go in flight as into a window on a display.
+  SceneRig rig(RigShape{kSceneSize, kSceneSize, GetParam(), GetParam() > 1});
   ASSERT_TRUE(rig.Ready()) << rig.Problem();
   ASSERT_EQ(rig.RealDevice().DrawThreads(), GetParam());
   // Close enough to 2 pi that the counted frames cross the wrap.

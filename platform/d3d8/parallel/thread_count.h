@@ -5,9 +5,10 @@ namespace swd3d {
 
 // Largest count taken by default; more cores than this add no speed (figures in the README).
 constexpr int kDefaultThreadCap = 16;
-// By default a thread draws at least this many pixels of the back buffer: below that, sharing
-// the frame out costs about what it saves (figures in the README).
-constexpr long kPixelsPerThread = 100000;
+// By default a thread draws at least this many pixels of the back buffer, so that a small
+// window does not keep every core busy for little: the program's 400 x 400 window takes every
+// core, a window of 200 x 200 four (figures in the README).
+constexpr long kPixelsPerThread = 10000;
 // A forced count above this is taken as this.
 constexpr int kMaxForcedThreads = 256;
 

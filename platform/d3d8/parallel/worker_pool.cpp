@@ -39,14 +39,6 @@ std::uint32_t IndexOf(std::uint64_t word) {
   return static_cast<std::uint32_t>(word & kFieldMask);
 }
 
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 // Spins until `done` holds or `spin` has passed.
 template <typename Done>
 bool SpinUntil(Done done, Clock::duration spin) {
@@ -54,7 +46,7 @@ bool SpinUntil(Done done, Clock::duration spin) {
   for (;;) {
     for (int k = 0; k < kPausesPerClockLook; ++k) {
       if (done()) return true;
-      Pause();
+      CpuPause();
     }
     const Clock::duration spent = Clock::now() - start;
     if (spent >= spin) return done();
@@ -64,12 +56,20 @@ bool SpinUntil(Done done, Clock::duration spin) {
 
 }  // namespace
 
+void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 WorkerPool::WorkerPool(int threads) {
   const int wanted = threads > 1 ? threads - 1 : 0;
   workers_.reserve(static_cast<std::size_t>(wanted));
   for (int k = 0; k < wanted; ++k) {
     try {
-      workers_.emplace_back([this] { WorkerLoop(); });
+      workers_.emplace_back([this, k] { WorkerLoop(k + 1); });
     } catch (const std::system_error&) {
       break;
     }
@@ -110,10 +110,10 @@ bool WorkerPool::Claim(std::uint64_t& word) {
   return IndexOf(word) < CountOf(word);
 }
 
-void WorkerPool::RunClaimed(std::uint64_t word) {
+void WorkerPool::RunClaimed(std::uint64_t word, int worker) {
   const Task task = task_.load(std::memory_order_relaxed);
   void* context = context_.load(std::memory_order_relaxed);
-  task(context, static_cast<int>(IndexOf(word)));
+  task(context, static_cast<int>(IndexOf(word)), worker);
   if (done_.fetch_add(1) + 1 == CountOf(word) && callerSleeps_.load())
     WakeUnderLock(jobFinished_, true);
 }
@@ -126,7 +126,7 @@ void WorkerPool::Run(int count, Task task, void* context) {
 void WorkerPool::Start(int count, Task task, void* context) {
   if (count <= 0) return;
   if (workers_.empty()) {
-    for (int i = 0; i < count; ++i) task(context, i);
+    for (int i = 0; i < count; ++i) task(context, i, 0);
     return;
   }
   task_.store(task, std::memory_order_relaxed);
@@ -140,7 +140,7 @@ void WorkerPool::Start(int count, Task task, void* context) {
 void WorkerPool::Wait() {
   if (!jobOpen_) return;
   std::uint64_t word = 0;
-  while (Claim(word)) RunClaimed(word);
+  while (Claim(word)) RunClaimed(word, 0);
   const auto finished = [&] { return done_.load() == jobCount_; };
   if (!SpinUntil(finished, kCallerSpin)) {
     callerSleeps_.store(true);
@@ -157,7 +157,7 @@ void WorkerPool::Rouse() {
   if (!jobOpen_ && !workers_.empty() && sleepers_.load() > 0) Publish(0);
 }
 
-void WorkerPool::WorkerLoop() {
+void WorkerPool::WorkerLoop(int worker) {
   std::uint32_t seen = 0;
   for (;;) {
     std::uint64_t word = claim_.load(std::memory_order_acquire);
@@ -179,7 +179,7 @@ void WorkerPool::WorkerLoop() {
     }
     if (stopping_.load()) return;
     seen = GenerationOf(word);
-    while (Claim(word)) RunClaimed(word);
+    while (Claim(word)) RunClaimed(word, worker);
     // A claim may have landed in a job published since; its generation is the one seen.
     seen = GenerationOf(word);
   }

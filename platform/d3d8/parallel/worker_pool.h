@@ -12,9 +12,14 @@
 
 namespace swd3d {
 
+// Tells the processor the thread is spinning, so it yields its core's share to a sibling.
+void CpuPause();
+
 class WorkerPool {
  public:
-  using Task = void (*)(void* context, int index);
+  // `worker` says which thread runs the task: 0 for the caller, 1 to Threads() - 1 for the
+  // workers, so a task can use working memory of that thread's own.
+  using Task = void (*)(void* context, int index, int worker);
 
   // `threads` counts the caller too: a pool of one starts no thread and runs every task inline.
   // Should the system refuse a thread, the pool runs with those it got.
@@ -25,8 +30,9 @@ class WorkerPool {
 
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Runs task(context, i) for every i in [0, count), each once, on the workers and the caller;
-  // returns when all have finished. Tasks must not throw. Only one thread may call the pool.
+  // Runs task(context, i, worker) for every i in [0, count), each once, on the workers and the
+  // caller; returns when all have finished. Tasks must not throw. Only one thread may call the
+  // pool.
   void Run(int count, Task task, void* context);
 
   // Run in two halves: Start hands the tasks to the workers and returns at once; Wait takes a
@@ -41,10 +47,10 @@ class WorkerPool {
   void Rouse();
 
  private:
-  void WorkerLoop();
+  void WorkerLoop(int worker);
   void Publish(std::uint32_t count);
   bool Claim(std::uint64_t& word);
-  void RunClaimed(std::uint64_t word);
+  void RunClaimed(std::uint64_t word, int worker);
   void WakeUnderLock(std::condition_variable& sleepers, bool all);
 
   // One word says which job is current, how many tasks it has and how many have been claimed:

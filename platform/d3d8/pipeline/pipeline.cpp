@@ -41,6 +41,11 @@ bool Pipeline::SupportsFvf(DWORD fvf) {
   return IsSupportedVertexFormat(fvf);
 }
 
+void Pipeline::Reserve(std::size_t vertexCount, std::size_t lightCount) {
+  scratch_->lights.reserve(lightCount);
+  scratch_->PrepareFor(vertexCount);
+}
+
 void Pipeline::Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,
                     UINT startVertex, UINT primitiveCount, const RenderTarget& target,
                     TriangleSink* sink) {

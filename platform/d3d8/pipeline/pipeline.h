@@ -84,6 +84,11 @@ class Pipeline {
             UINT startVertex, UINT primitiveCount, const RenderTarget& target,
             TriangleSink* sink = nullptr);
 
+  // Grows the working memory for draws of up to `vertexCount` vertices lit by up to
+  // `lightCount` lights, so that such draws allocate nothing (a draw on a worker thread must
+  // not fail). std::bad_alloc when that fails.
+  void Reserve(std::size_t vertexCount, std::size_t lightCount);
+
   void SetRasterMode(RasterMode mode) { rasterMode_ = mode; }
 
   // The instruction set the vector stages run on: one of RunnableVectorTargets(), the best
