@@ -105,6 +105,19 @@ std::size_t VertexRepeats::Search(const VertexReader& reader, UINT first, std::s
   }
 }
 
+void VertexRepeats::Reserve(std::size_t vertexCount) {
+  constexpr std::size_t kMostBytesRead = 28;  // position, normal and diffuse colour
+  GrowTo(firstCopy_, vertexCount);
+  GrowTo(distinct_, vertexCount);
+  GrowTo(slots_, SlotsFor(vertexCount));
+  // The search's lists and a remembered draw's are swapped, so every one of them gets the room.
+  for (Remembered& draw : remembered_) {
+    draw.bytes.reserve(vertexCount * kMostBytesRead);
+    draw.firstCopy.reserve(vertexCount);
+    draw.distinct.reserve(vertexCount);
+  }
+}
+
 RepeatedVertices VertexRepeats::Find(const VertexReader& reader, UINT first, std::size_t count) {
   if (count < 2) return {0, nullptr, nullptr};
   const UINT bytesRead = reader.BytesRead();

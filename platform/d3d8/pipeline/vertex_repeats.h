@@ -36,6 +36,10 @@ class VertexRepeats {
   // among the first kRepeatProbeVertices of them, or none repeats at all.
   RepeatedVertices Find(const VertexReader& reader, UINT first, std::size_t count);
 
+  // Grows the memory for draws of up to `vertexCount` vertices, remembered ones included, so
+  // that Find allocates nothing for them (as a draw on a worker thread must not).
+  void Reserve(std::size_t vertexCount);
+
  private:
   struct Remembered {
     std::vector<BYTE> bytes;  // the bytes read of each vertex, one vertex after another
