@@ -13,9 +13,10 @@ int ChooseThreadCount(const char* forced, unsigned cores, long pixels) {
     if (*end == '\0' && value >= 1)
       return static_cast<int>(std::min<long>(value, kMaxForcedThreads));
   }
-  if (cores == 0) return 1;
+  if (cores <= kCoresLeftFree) return 1;
+  const long free = static_cast<long>(cores) - kCoresLeftFree;
   const long bySize = std::max<long>(1, pixels / kPixelsPerThread);
-  return static_cast<int>(std::min<long>({static_cast<long>(cores), kDefaultThreadCap, bySize}));
+  return static_cast<int>(std::min<long>({free, kDefaultThreadCap, bySize}));
 }
 
 int DeviceThreadCount(int width, int height) {
