@@ -128,9 +128,9 @@ void FrameUnlit(benchmark::State& state) {
       "the whole frame with lighting forced off");
 }
 
-void TriangleSizes(benchmark::State& state) {
+void SweepWith(benchmark::State& state, SweepVertices vertices, const char* label) {
   const TriangleTiling tiling = TileScreen(static_cast<int>(state.range(0)), kSceneSize);
-  TriangleSweep sweep(tiling);
+  TriangleSweep sweep(tiling, vertices);
   if (!sweep.Problem().empty()) {
     state.SkipWithError(sweep.Problem().c_str());
     return;
@@ -142,7 +142,16 @@ void TriangleSizes(benchmark::State& state) {
   state.counters["pixels/s"] = benchmark::Counter(draws * static_cast<double>(tiling.PixelCount()),
                                                   benchmark::Counter::kIsRate);
   state.counters["triangles"] = tiling.TriangleCount();
-  state.SetLabel("lit, depth on, one draw of the tiling per iteration");
+  state.SetLabel(label);
+}
+
+void TriangleSizes(benchmark::State& state) {
+  SweepWith(state, SweepVertices::kRepeated, "lit, depth on, one draw of the tiling per iteration");
+}
+
+// The same with no vertex repeated: what finding repeats costs a draw that has none.
+void TriangleSizesDistinct(benchmark::State& state) {
+  SweepWith(state, SweepVertices::kDistinct, "as sweep/triangle_pixels, every vertex distinct");
 }
 
 void RegisterFrameBenchmarks() {
@@ -166,6 +175,12 @@ void RegisterFrameBenchmarks() {
       ->Arg(64)
       ->Arg(256)
       ->Arg(1024)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("sweep/distinct_vertices", TriangleSizesDistinct)
+      ->ArgName("px")
+      ->Arg(4)
+      ->Arg(16)
+      ->Arg(64)
       ->Unit(benchmark::kMicrosecond);
 }
 

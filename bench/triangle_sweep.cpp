@@ -39,8 +39,8 @@ TriangleTiling TileScreen(int pixelsPerTriangle, int screen) {
   return {pixelsPerTriangle, screen / w, screen / (2 * w)};
 }
 
-TriangleSweep::TriangleSweep(const TriangleTiling& tiling)
-    : tiling_(tiling), window_(kScreen, kScreen) {
+TriangleSweep::TriangleSweep(const TriangleTiling& tiling, SweepVertices vertices)
+    : tiling_(tiling), vertices_(vertices), window_(kScreen, kScreen) {
   if (tiling_.TriangleCount() == 0) {
     problem_ = "no tiling for this triangle size";
     return;
@@ -101,6 +101,10 @@ bool TriangleSweep::FillVertices() {
       *out++ = AtPixelBound(right, bottom);
       *out++ = AtPixelBound(left, bottom);
     }
+  }
+  if (vertices_ == SweepVertices::kDistinct) {
+    auto* first = reinterpret_cast<LitVertex*>(data);
+    for (LitVertex* v = first; v != out; ++v) v->nx = 1e-7f * static_cast<float>(v - first + 1);
   }
   buffer_->Unlock();
   device_->SetStreamSource(0, buffer_, sizeof(LitVertex));

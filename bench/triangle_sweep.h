@@ -27,9 +27,15 @@ struct TriangleTiling {
 // that is not a square number.
 TriangleTiling TileScreen(int pixelsPerTriangle, int screen);
 
+// Whether the tiling's vertices repeat byte for byte where triangles meet, as a mesh stored as
+// separate triangles does, or every one is made distinct (by a normal nudged far below what
+// changes a pixel), so that the runtime finds no vertex to share.
+enum class SweepVertices { kRepeated, kDistinct };
+
 class TriangleSweep {
  public:
-  explicit TriangleSweep(const TriangleTiling& tiling);
+  explicit TriangleSweep(const TriangleTiling& tiling,
+                         SweepVertices vertices = SweepVertices::kRepeated);
   ~TriangleSweep();
   TriangleSweep(const TriangleSweep&) = delete;
   TriangleSweep& operator=(const TriangleSweep&) = delete;
@@ -47,6 +53,7 @@ class TriangleSweep {
   bool CheckCoverage();
 
   TriangleTiling tiling_;
+  SweepVertices vertices_;
   MemoryWindow window_;
   IDirect3D8* root_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;

@@ -80,6 +80,22 @@ struct WholeBlockRun {
   int blocks = 0;
 };
 
+// How many blocks wholly inside follow, side by side, the one whose top-left pixel has the
+// edges' values `corner`, at most `count`; `corner` is moved on to the last of them.
+int WholeBlocksAfter(const BlockReach& reach, std::int64_t (&corner)[3], int count) {
+  int more = 0;
+  while (more < count) {
+    const std::int64_t next[3] = {corner[0] + reach.across[0], corner[1] + reach.across[1],
+                                  corner[2] + reach.across[2]};
+    if (next[0] + reach.lowest[0] < 0 || next[1] + reach.lowest[1] < 0 ||
+        next[2] + reach.lowest[2] < 0)
+      break;
+    for (int k = 0; k < 3; ++k) corner[k] = next[k];
+    ++more;
+  }
+  return more;
+}
+
 // How many blocks at the start of a row of blocks lie wholly outside an edge that rises to
 // the right, from the edges at the row's first pixel; at least that many, at most `count`.
 int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStart)[3], int count) {
@@ -110,6 +126,34 @@ int FirstBlockRow(const TriangleSetup& t, const RasterRows& band) {
   return std::max(t.minY - t.minY % kBlockSize, band.top);
 }
 
+// Whether the triangle is drawn by the row shaders' column shader: its bounds fit the column of
+// blocks from firstX, wholly inside the target, and its edges' values over that column fit in
+// 32 bits. Such triangles are the small and the thin ones, for which the walker's
+// classification of blocks would cost about as much as their rows.
+//
+// An edge from a corner (x, y), with differences dx and dy in sub-pixels, is
+// dy * (X - x) - dx * (Y - y) - bias at a pixel whose sample point is (X, Y) in sub-pixels.
+// The column's pixels lie less than W + 9 pixels across and H + 2 down from every corner
+// (W and H the triangle's extents; a row past the last one is stepped to as well), so every
+// edge stays below A (W + 9) + B (H + 2) + 1 in magnitude, A and B being the largest of the
+// edges' coefficients a and b (each 256 times a difference) in magnitude.
+bool FitsOneColumn(const TriangleSetup& t, int firstX, int targetWidth) {
+  if (t.maxX - firstX >= kBlockSize || firstX + kBlockSize > targetWidth) return false;
+  constexpr int kPixelBits = 2 * kSubpixelBits;  // a or b per pixel of extent
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+  std::int64_t alongX = 0, alongY = 0;
+  for (const EdgeFunction& e : t.edges) {
+    alongX = std::max({alongX, e.a, -e.a});
+    alongY = std::max({alongY, e.b, -e.b});
+  }
+  // Values this far from zero are no thin triangle: fitting stops here, before the products
+  // below could leave 64 bits.
+  if (alongX >= kLimit || alongY >= kLimit) return false;
+  const std::int64_t width = (alongY >> kPixelBits) + 1;
+  const std::int64_t height = (alongX >> kPixelBits) + 1;
+  return alongX * (width + 9) + alongY * (height + 2) + 1 < kLimit;
+}
+
 }  // namespace
 
 const RowShaderTable& BestRowShaders() {
@@ -126,11 +170,16 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
                            const RenderTarget& target, const RasterRows& band,
                            const RowShaderTable& rows) {
   const int lastY = std::min(t.maxY, band.bottom - 1);
+  const int firstX = FirstBlockColumn(t, target.width);
+  const ColumnShader column = rows.ColumnFor(t, depth);
+  if (column != nullptr && FitsOneColumn(t, firstX, target.width)) {
+    column(t, depth, target, firstX, std::max(t.minY, band.top), lastY);
+    return;
+  }
   LaneSteps steps;
   rows.makeLaneSteps(t, steps);
   const RowShaders& shaders = rows.For(t, depth, steps);
   const BlockReach reach(t);
-  const int firstX = FirstBlockColumn(t, target.width);
   const int blocksPerRow = (t.maxX - firstX) / kBlockSize + 1;
   for (int j0 = FirstBlockRow(t, band); j0 <= lastY; j0 += kBlockSize) {
     const int j1 = std::min(j0 + kBlockSize - 1, lastY);
@@ -154,6 +203,12 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
         reached = true;
         if (coverage == Coverage::kFull && width == kBlockSize) {
           run.Add(i0);
+          if (height == kBlockSize) {
+            // The blocks after it that are wholly inside too, without classifying each.
+            const int more = WholeBlocksAfter(reach, corner, (t.maxX + 1 - i0) / kBlockSize - 1);
+            run.blocks += more;
+            i0 += more * kBlockSize;
+          }
         } else {
           run.Shade(t, depth, steps, shaders, target, j0, j1);
           if (i0 + kBlockSize <= target.width) {

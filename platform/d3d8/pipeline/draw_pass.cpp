@@ -34,8 +34,16 @@ DrawPass::DrawPass(const DrawState& state, const VertexStream& stream, UINT star
     scratch_.lights.clear();
   lighting_ = MakeLightingSetup(state, settings_, reader_.HasDiffuse(), scratch_.lights);
   scratch_.PrepareFor(vertexCount);
-  TransformVertices(path.vertex, reader_, startVertex, vertexCount, transforms_, viewport_,
-                    scratch_.vertices.data());
+  const RepeatedVertices repeats = scratch_.repeats.Find(reader_, startVertex, vertexCount);
+  if (repeats.distinctCount != 0) {
+    firstCopy_ = repeats.firstCopy;
+    TransformListedVertices(path.vertex, reader_, startVertex, repeats.distinct,
+                            repeats.distinctCount, transforms_, viewport_,
+                            scratch_.vertices.data());
+  } else {
+    TransformVertices(path.vertex, reader_, startVertex, vertexCount, transforms_, viewport_,
+                      scratch_.vertices.data());
+  }
 }
 
 void DrawPass::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount) {
@@ -54,7 +62,10 @@ std::size_t DrawPass::KeepVisibleTriangles(D3DPRIMITIVETYPE type, UINT primitive
   KeptTriangle* kept = scratch_.kept.data();
   std::size_t keptCount = 0;
   for (UINT k = 0; k < primitiveCount; ++k) {
-    const TriangleIndices triangle = AssembleTriangle(type, k);
+    TriangleIndices triangle = AssembleTriangle(type, k);
+    if (firstCopy_ != nullptr) {
+      for (UINT& index : triangle.v) index = firstCopy_[index];
+    }
     const TransformedVertex& a = vertices[triangle.v[0]];
     const TransformedVertex& b = vertices[triangle.v[1]];
     const TransformedVertex& c = vertices[triangle.v[2]];

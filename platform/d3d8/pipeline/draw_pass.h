@@ -58,6 +58,8 @@ class DrawPass {
   TriangleSink* sink_;
   PipelineScratch& scratch_;
   UINT startVertex_;
+  // Each vertex's first copy where the draw repeats vertices (see vertex_repeats.h), else null.
+  const UINT* firstCopy_ = nullptr;
   RenderSettings settings_;
   Viewport viewport_;
   DepthRule depthRule_;

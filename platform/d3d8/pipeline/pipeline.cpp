@@ -44,6 +44,7 @@ bool Pipeline::SupportsFvf(DWORD fvf) {
 void Pipeline::Reserve(std::size_t vertexCount, std::size_t lightCount) {
   scratch_->lights.reserve(lightCount);
   scratch_->PrepareFor(vertexCount);
+  scratch_->repeats.Reserve(vertexCount);
 }
 
 void Pipeline::Draw(const DrawState& state, const VertexStream& stream, D3DPRIMITIVETYPE type,

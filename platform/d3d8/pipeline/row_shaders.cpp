@@ -5,6 +5,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,7 +51,8 @@ constexpr std::size_t kDoubleLanes = hn::MaxLanes(DD());
 
 // The depth and colour planes at a block's top-left pixel (i0, j0), exact: depth in wrapping
 // integers, the four colour planes in double, each rounded to float once. Planes of a
-// constant-colour triangle are not read.
+// constant-colour triangle are not read. Rows carry depth with half a unit of the buffer added
+// (see RoundedDepth), as it starts here.
 struct BlockStart {
   std::uint32_t depth;
   HWY_ALIGN float planes[4];
@@ -60,7 +62,8 @@ HWY_INLINE BlockStart StartOfBlock(const TriangleSetup& t, const LaneSteps& s, i
   const int di = i0 - t.minX;
   const int dj = j0 - t.minY;
   BlockStart start;
-  start.depth = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj);
+  start.depth = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * di + t.depth.dy * dj) +
+                kDepthFixedHalf;
   if (!t.constantColor) {
     const DD dd;
     const hn::Rebind<float, DD> df;
@@ -109,6 +112,24 @@ void LaneMultiples32(std::uint32_t step, Lane (&lanes)[kBlockSize]) {
   }
 }
 
+// The colour planes' steps, for triangles not of one colour.
+HWY_INLINE void MakeColorSteps(const TriangleSetup& t, LaneSteps& s) {
+  LaneMultiples(t.invW.dx, s.q);
+  LaneMultiples(t.red.dx, s.r);
+  LaneMultiples(t.green.dx, s.g);
+  LaneMultiples(t.blue.dx, s.b);
+  const AttributePlane* planes[4] = {&t.invW, &t.red, &t.green, &t.blue};
+  for (int k = 0; k < 4; ++k) {
+    s.planeAtOrigin[k] = planes[k]->atOrigin;
+    s.planeDx[k] = planes[k]->dx;
+    s.planeDy[k] = planes[k]->dy;
+  }
+  s.qDown = static_cast<float>(t.invW.dy);
+  s.rDown = static_cast<float>(t.red.dy);
+  s.gDown = static_cast<float>(t.green.dy);
+  s.bDown = static_cast<float>(t.blue.dy);
+}
+
 void MakeLaneSteps(const TriangleSetup& t, LaneSteps& s) {
   s.edgesFit32 = EdgeStepsFit32(t);
   // Depth wraps modulo 2^32 by rule (see DepthFromFixed), so its steps may too.
@@ -128,21 +149,20 @@ void MakeLaneSteps(const TriangleSetup& t, LaneSteps& s) {
                        (t.edges[e].b < 0 ? t.edges[e].b * (kBlockSize - 1) : 0);
   }
   s.depthDown = static_cast<std::uint32_t>(t.depth.dy);
-  if (t.constantColor) return;
-  LaneMultiples(t.invW.dx, s.q);
-  LaneMultiples(t.red.dx, s.r);
-  LaneMultiples(t.green.dx, s.g);
-  LaneMultiples(t.blue.dx, s.b);
-  const AttributePlane* planes[4] = {&t.invW, &t.red, &t.green, &t.blue};
-  for (int k = 0; k < 4; ++k) {
-    s.planeAtOrigin[k] = planes[k]->atOrigin;
-    s.planeDx[k] = planes[k]->dx;
-    s.planeDy[k] = planes[k]->dy;
+  if (!t.constantColor) MakeColorSteps(t, s);
+}
+
+// The steps of a triangle drawn by ShadeColumn: those of MakeLaneSteps its rows read, with
+// every edge in 32 bits.
+template <bool kConstantColor>
+HWY_INLINE void MakeColumnSteps(const TriangleSetup& t, LaneSteps& s) {
+  LaneMultiples32(static_cast<std::uint32_t>(t.depth.dx), s.depth);
+  for (int e = 0; e < 3; ++e) {
+    LaneMultiples32(static_cast<std::uint32_t>(t.edges[e].a), s.edge32[e]);
+    s.edgeDown[e] = t.edges[e].b;
   }
-  s.qDown = static_cast<float>(t.invW.dy);
-  s.rDown = static_cast<float>(t.red.dy);
-  s.gDown = static_cast<float>(t.green.dy);
-  s.bDown = static_cast<float>(t.blue.dy);
+  s.depthDown = static_cast<std::uint32_t>(t.depth.dy);
+  if constexpr (!kConstantColor) MakeColorSteps(t, s);
 }
 
 // Exact at the block's top-left pixel, then offset by each lane's step.
@@ -249,18 +269,19 @@ HWY_INLINE MI OutsideAnEdge64(const LaneSteps& s, const Row& row, int c) {
   return hn::Lt(high, hn::Zero(di));
 }
 
-// DepthFromFixed for each lane before its clamp: round(Z * 65535).
-HWY_INLINE VI RoundedDepth(VU fixed) {
-  return hn::ShiftRight<kDepthFractionBits>(
-      hn::BitCast(DI(), hn::Add(fixed, hn::Set(DU(), kDepthFixedHalf))));
+// DepthFromFixed for each lane before its clamp: round(Z * 65535), from depth that carries the
+// half unit DepthFromFixed adds (wrapping alike, so the sum is the same), set in at the start of
+// each row's steps rather than added to every row.
+HWY_INLINE VI RoundedDepth(VU fixedPlusHalf) {
+  return hn::ShiftRight<kDepthFractionBits>(hn::BitCast(DI(), fixedPlusHalf));
 }
 
 // Clamped into the buffer's range. Where the test is less-or-equal, a depth below zero passes
 // and is stored as 0 just as 0 itself would, so only the upper bound needs applying.
 template <DepthMode kDepth>
-HWY_INLINE VI RowDepth(VU fixed) {
+HWY_INLINE VI RowDepth(VU fixedPlusHalf) {
   const DI di;
-  const VI below = hn::Min(RoundedDepth(fixed), hn::Set(di, 0xFFFF));
+  const VI below = hn::Min(RoundedDepth(fixedPlusHalf), hn::Set(di, 0xFFFF));
   if constexpr (kDepth == DepthMode::kLessEqualWrite) return below;
   return hn::Max(below, hn::Zero(di));
 }
@@ -438,6 +459,80 @@ void ShadeWhollyInside(const TriangleSetup& t, const DepthRule& rule, const Lane
   }
 }
 
+// A triangle whose bounds fit one column of blocks, from column i0, rows top to bottom, with
+// edges short enough that their values over the column fit in 32 bits (see FitsOneColumn).
+// Each row's values are the very ones the block walker's would hold: depth and edges are
+// exact integers, evaluated at the first row; the colour planes start afresh at each block's
+// first row and are stepped row by row from there, through the rows above `top` too, which
+// are not tested.
+template <bool kConstantColor, DepthMode kDepth>
+void ShadeColumn(const TriangleSetup& t, const DepthRule& rule, const RenderTarget& target, int i0,
+                 int top, int bottom) {
+  const DF df;
+  const DI di;
+  const DU du;
+  LaneSteps s;
+  MakeColumnSteps<kConstantColor>(t, s);
+  const RowRule rowRule(t, rule);
+  Row row;
+  VI edgeDown[3];
+  for (int k = 0; k < 3; ++k) {
+    const EdgeFunction& e = t.edges[k];
+    const VI at = hn::Set(di, static_cast<std::int32_t>(e.a * i0 + e.b * top + e.c));
+    for (int c = 0; c < kChunks; ++c)
+      row.edgeLanes[k][c] = hn::Add(at, hn::Load(di, s.edge32[k] + c * kLanes));
+    edgeDown[k] = hn::Set(di, static_cast<std::int32_t>(e.b));
+  }
+  const auto depthAt = static_cast<std::uint32_t>(t.depth.atOrigin + t.depth.dx * (i0 - t.minX) +
+                                                  t.depth.dy * (top - t.minY)) +
+                       kDepthFixedHalf;
+  for (int c = 0; c < kChunks; ++c)
+    row.depth[c] = hn::Add(hn::Set(du, depthAt), hn::Load(du, s.depth + c * kLanes));
+  const VU depthDown = hn::Set(du, s.depthDown);
+  // A constant-colour triangle has no colour steps.
+  const VF qDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.qDown);
+  const VF rDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.rDown);
+  const VF gDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.gDown);
+  const VF bDown = kConstantColor ? hn::Zero(df) : hn::Set(df, s.bDown);
+  const auto stepColors = [&] {
+    for (int c = 0; c < kChunks; ++c) {
+      row.q[c] = hn::Add(row.q[c], qDown);
+      row.r[c] = hn::Add(row.r[c], rDown);
+      row.g[c] = hn::Add(row.g[c], gDown);
+      row.b[c] = hn::Add(row.b[c], bDown);
+    }
+  };
+  const auto pitch = static_cast<std::size_t>(target.width);
+  const std::size_t first = static_cast<std::size_t>(top) * pitch + i0;
+  std::uint32_t* pixels = target.color + first;
+  std::uint16_t* depths = kDepth == DepthMode::kOff ? nullptr : target.depth + first;
+  int j = top;
+  for (int j0 = top - top % kBlockSize; j <= bottom; j0 += kBlockSize) {
+    if constexpr (!kConstantColor) {
+      const BlockStart start = StartOfBlock(t, s, i0, j0);
+      for (int c = 0; c < kChunks; ++c) {
+        row.q[c] = hn::Add(hn::Set(df, start.planes[0]), hn::Load(df, s.q + c * kLanes));
+        row.r[c] = hn::Add(hn::Set(df, start.planes[1]), hn::Load(df, s.r + c * kLanes));
+        row.g[c] = hn::Add(hn::Set(df, start.planes[2]), hn::Load(df, s.g + c * kLanes));
+        row.b[c] = hn::Add(hn::Set(df, start.planes[3]), hn::Load(df, s.b + c * kLanes));
+      }
+      for (int above = j0; above < j; ++above) stepColors();
+    }
+    const int last = std::min(j0 + kBlockSize - 1, bottom);
+    for (; j <= last; ++j) {
+      ShadeRow<Cover::kEdges32, kConstantColor, kDepth>(rowRule, s, row, pixels, depths);
+      for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < kChunks; ++c)
+          row.edgeLanes[k][c] = hn::Add(row.edgeLanes[k][c], edgeDown[k]);
+      }
+      for (int c = 0; c < kChunks; ++c) row.depth[c] = hn::Add(row.depth[c], depthDown);
+      if constexpr (!kConstantColor) stepColors();
+      pixels += pitch;
+      if constexpr (kDepth != DepthMode::kOff) depths += pitch;
+    }
+  }
+}
+
 // A block cut short by the right side of the target, pixel by pixel so that nothing past it
 // is touched: its lanes are those of a whole block, stepped alike, read out one by one.
 template <bool kConstantColor>
@@ -470,7 +565,7 @@ void ShadeNarrow(const TriangleSetup& t, const DepthRule& rule, const LaneSteps&
       const std::int64_t e2 = edge[2] + t.edges[2].a * k;
       if ((e0 | e1 | e2) < 0) continue;
       if (rule.test) {
-        const std::uint16_t z = DepthFromFixed(depth[k]);
+        const std::uint16_t z = DepthFromFixed(depth[k] - kDepthFixedHalf);
         if (!DepthPasses(rule.passMask, z, target.depth[at + k])) continue;
         if (rule.write) target.depth[at + k] = z;
       }
@@ -499,6 +594,8 @@ void ShadeNarrowBlock(const TriangleSetup& t, const DepthRule& rule, const LaneS
 
 template <bool kConstantColor, DepthMode kDepth>
 void FillShaders(RowShaderTable& table) {
+  table.column[kConstantColor ? 1 : 0][static_cast<int>(kDepth)] =
+      ShadeColumn<kConstantColor, kDepth>;
   RowShaders(&row)[2] = table.shaders[kConstantColor ? 1 : 0][static_cast<int>(kDepth)];
   row[0] = {ShadeWhollyInside<kConstantColor, kDepth>,
             ShadePartlyInside<Cover::kEdges64, kConstantColor, kDepth>};

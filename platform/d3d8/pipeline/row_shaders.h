@@ -31,6 +31,11 @@ using NarrowBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule
                                    const LaneSteps& steps, const RenderTarget& target,
                                    const std::int64_t (&corner)[3], int i0, int j0, int i1, int j1);
 
+// A whole triangle whose bounds fit the column of blocks from i0, rows top to bottom (the
+// rows of the band it is drawn in): see ShadeColumn in row_shaders.cpp.
+using ColumnShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                              const RenderTarget& target, int i0, int top, int bottom);
+
 struct RowShaders {
   WhollyInsideShader whollyInside;
   PartlyInsideShader partlyInside;
@@ -42,11 +47,18 @@ struct RowShaderTable {
   NarrowBlockShader narrowBlock;
   // By constant colour, depth mode, and whether the edges fit 32-bit lanes.
   RowShaders shaders[2][3][2];
+  // By constant colour and depth mode. A table without them (for comparing the two in tests)
+  // walks every triangle in blocks.
+  ColumnShader column[2][3];
 
   const RowShaders& For(const TriangleSetup& t, const DepthRule& rule,
                         const LaneSteps& steps) const {
     return shaders[t.constantColor ? 1 : 0][static_cast<int>(DepthModeOf(rule))]
                   [steps.edgesFit32 ? 1 : 0];
+  }
+
+  ColumnShader ColumnFor(const TriangleSetup& t, const DepthRule& rule) const {
+    return column[t.constantColor ? 1 : 0][static_cast<int>(DepthModeOf(rule))];
   }
 };
 

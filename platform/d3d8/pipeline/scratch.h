@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/pipeline/lighting.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
+#include "platform/d3d8/pipeline/vertex_repeats.h"
 #include "platform/d3d8/pipeline/vertex_stage.h"
 
 namespace swd3d {
@@ -31,6 +32,7 @@ struct PipelineScratch {
   std::vector<UINT> wanted;           // vertices of kept triangles, each once, to be coloured
   std::vector<KeptTriangle> kept;
   std::vector<PreparedLight> lights;
+  VertexRepeats repeats;
 };
 
 // Each vector grows on its own, so a failed growth leaves none of them believed larger than it

@@ -96,21 +96,29 @@ bool SameColor(const ScreenVertex& a, const ScreenVertex& b) {
 
 // 1 / w is scaled so that its largest vertex value is 1: the quotients do not change, and
 // values stay well inside float range however close to w = 0 a vertex was clipped. A vertex's
-// value is 255 * channel * q, with 1 * q for 1/w itself.
+// value is 255 * channel * q, with 1 * q for 1/w itself. The four planes are worked side by
+// side, each as MakePlane works one, so that the compiler can pair them in vector lanes.
 void SetupColorPlanes(const ScreenVertex (&v)[3], const PlaneBasis& basis, TriangleSetup& out) {
+  constexpr int kPlanes = 4;  // 1/w, red, green, blue
+  constexpr double kFactor[kPlanes] = {1.0, 255.0, 255.0, 255.0};
   const double maxInvW = std::max({v[0].position.invW, v[1].position.invW, v[2].position.invW});
-  double q[3], red[3], green[3], blue[3];
+  double value[3][kPlanes];
   for (int k = 0; k < 3; ++k) {
     const double scale = v[k].position.invW / maxInvW;
-    q[k] = 1.0 * scale;
-    red[k] = 255.0 * v[k].r * scale;
-    green[k] = 255.0 * v[k].g * scale;
-    blue[k] = 255.0 * v[k].b * scale;
+    const double channel[kPlanes] = {1.0, v[k].r, v[k].g, v[k].b};
+    for (int p = 0; p < kPlanes; ++p) value[k][p] = kFactor[p] * channel[p] * scale;
   }
-  out.invW = MakePlane(basis, q[0], q[1], q[2]);
-  out.red = MakePlane(basis, red[0], red[1], red[2]);
-  out.green = MakePlane(basis, green[0], green[1], green[2]);
-  out.blue = MakePlane(basis, blue[0], blue[1], blue[2]);
+  double atOrigin[kPlanes], dx[kPlanes], dy[kPlanes];
+  for (int p = 0; p < kPlanes; ++p) {
+    const double da1 = value[1][p] - value[0][p];
+    const double da2 = value[2][p] - value[0][p];
+    dx[p] = (da1 * basis.dy2 - da2 * basis.dy1) * basis.inverseArea;
+    dy[p] = (da2 * basis.dx1 - da1 * basis.dx2) * basis.inverseArea;
+    atOrigin[p] =
+        value[0][p] + dx[p] * (basis.originX - basis.x0) + dy[p] * (basis.originY - basis.y0);
+  }
+  AttributePlane* planes[kPlanes] = {&out.invW, &out.red, &out.green, &out.blue};
+  for (int p = 0; p < kPlanes; ++p) *planes[p] = {atOrigin[p], dx[p], dy[p]};
 }
 
 }  // namespace

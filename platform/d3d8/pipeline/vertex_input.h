@@ -17,6 +17,11 @@ class VertexReader {
   VertexReader(const BYTE* first, UINT stride, DWORD fvf);
 
   bool HasDiffuse() const { return hasDiffuse_; }
+  // How many bytes of each vertex the pipeline reads, from its first byte on: vertices with
+  // these bytes equal give equal results.
+  UINT BytesRead() const { return diffuseOffset_ + (hasDiffuse_ ? kDiffuseBytes : 0); }
+  const BYTE* VertexBytes(UINT index) const { return At(index); }
+  UINT Stride() const { return stride_; }
 
   Vec3 Position(UINT index) const { return ReadVec3(At(index)); }
   // Positions of vertices first .. first + count - 1 (count 1 to 4) as x0 y0 z0 x1 ..., the last
@@ -26,6 +31,15 @@ class VertexReader {
     for (std::size_t k = 0; k < 4; ++k) {
       std::memcpy(xyz + 3 * k, bytes, 3 * sizeof(float));
       if (k + 1 < count) bytes += stride_;
+    }
+  }
+  // Positions of four vertices `first` + indices[k] (count 1 to 4), laid out as above, the
+  // last one repeated to fill all four.
+  void ReadListedPositions(UINT first, const UINT* indices, std::size_t count,
+                           float (&xyz)[12]) const {
+    for (std::size_t k = 0; k < 4; ++k) {
+      const UINT index = indices[k + 1 < count ? k : count - 1];
+      std::memcpy(xyz + 3 * k, At(first + index), 3 * sizeof(float));
     }
   }
   // The zero vector when the layout has no normal.
@@ -43,6 +57,7 @@ class VertexReader {
  private:
   static constexpr UINT kPositionBytes = 12;
   static constexpr UINT kNormalBytes = 12;
+  static constexpr UINT kDiffuseBytes = 4;
   static constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 
   // Vertex data has no alignment promise, so fields are copied out rather than cast.

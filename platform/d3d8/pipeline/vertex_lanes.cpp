@@ -110,12 +110,11 @@ VU ClipCodes(VF x, VF y, VF z, VF w, const Viewport& viewport) {
   return hn::IfThenElse(hn::RebindMask(DU(), finite), code, hn::Set(DU(), kClipNonFinite));
 }
 
-// Up to four vertices; short groups repeat their last vertex in the unused lanes and store
-// only the vertices they have.
-void TransformGroup(const VertexReader& reader, UINT first, std::size_t count, const Mat4& m,
-                    const Viewport& viewport, TransformedVertex* out) {
-  float xyz[3 * kGroup];
-  reader.ReadFourPositions(first, count, xyz);
+// Up to four vertices from their positions `xyz` (short groups repeat their last vertex in the
+// unused lanes), each stored at out[slot(k)] for the vertices k the group has.
+template <typename Slot>
+HWY_INLINE void TransformGroup(const float (&xyz)[3 * kGroup], std::size_t count, const Mat4& m,
+                               const Viewport& viewport, TransformedVertex* out, Slot slot) {
   HWY_ALIGN float clip[4 * kGroup];
   HWY_ALIGN float screen[4 * kGroup];
   HWY_ALIGN std::uint32_t codes[kGroup];
@@ -137,9 +136,10 @@ void TransformGroup(const VertexReader& reader, UINT first, std::size_t count, c
                           screen + 4 * k);
   }
   for (std::size_t k = 0; k < count; ++k) {
-    std::memcpy(&out[k].clip, clip + 4 * k, sizeof out[k].clip);
-    out[k].clipCode = codes[k];
-    std::memcpy(&out[k].screen, screen + 4 * k, sizeof out[k].screen);
+    TransformedVertex& v = out[slot(k)];
+    std::memcpy(&v.clip, clip + 4 * k, sizeof v.clip);
+    v.clipCode = codes[k];
+    std::memcpy(&v.screen, screen + 4 * k, sizeof v.screen);
   }
 }
 
@@ -152,7 +152,24 @@ void TransformVertices(const VertexReader& reader, UINT first, std::size_t count
   const VertexReader input = reader;
   for (std::size_t i = 0; i < count; i += kGroup) {
     const std::size_t n = count - i < kGroup ? count - i : kGroup;
-    TransformGroup(input, first + static_cast<UINT>(i), n, m, view, out + i);
+    float xyz[3 * kGroup];
+    input.ReadFourPositions(first + static_cast<UINT>(i), n, xyz);
+    TransformGroup(xyz, n, m, view, out + i, [](std::size_t k) { return k; });
+  }
+}
+
+void TransformListed(const VertexReader& reader, UINT first, const UINT* indices, std::size_t count,
+                     const Mat4& worldViewProjection, const Viewport& viewport,
+                     TransformedVertex* out) {
+  const Mat4 m = worldViewProjection;
+  const Viewport view = viewport;
+  const VertexReader input = reader;
+  for (std::size_t i = 0; i < count; i += kGroup) {
+    const std::size_t n = count - i < kGroup ? count - i : kGroup;
+    const UINT* group = indices + i;
+    float xyz[3 * kGroup];
+    input.ReadListedPositions(first, group, n, xyz);
+    TransformGroup(xyz, n, m, view, out, [group](std::size_t k) { return group[k]; });
   }
 }
 
@@ -293,7 +310,7 @@ void LightFour(const FourVertexInputs& in, const TransformSetup& transforms,
 }  // namespace
 
 const VertexKernels* GetVertexKernels() {
-  static constexpr VertexKernels kKernels = {TransformVertices, LightFour};
+  static constexpr VertexKernels kKernels = {TransformVertices, TransformListed, LightFour};
   return &kKernels;
 }
 

@@ -32,6 +32,10 @@ struct VertexKernels {
   void (*transformVertices)(const VertexReader& reader, UINT first, std::size_t count,
                             const Mat4& worldViewProjection, const Viewport& viewport,
                             TransformedVertex* out);
+  // The same for vertices first + indices[k], k from 0 to count - 1, into out[indices[k]].
+  void (*transformListed)(const VertexReader& reader, UINT first, const UINT* indices,
+                          std::size_t count, const Mat4& worldViewProjection,
+                          const Viewport& viewport, TransformedVertex* out);
   // Lit colours of four vertices, each clamped to [0, 1].
   void (*lightFour)(const FourVertexInputs& in, const TransformSetup& transforms,
                     const LightingSetup& lighting, bool normalize, D3DCOLORVALUE (&out)[4]);

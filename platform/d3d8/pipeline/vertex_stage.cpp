@@ -20,6 +20,14 @@ void TransformVertices(const VertexKernels& kernels, const VertexReader& reader,
   kernels.transformVertices(reader, first, count, transforms.worldViewProjection, viewport, out);
 }
 
+void TransformListedVertices(const VertexKernels& kernels, const VertexReader& reader, UINT first,
+                             const UINT* indices, std::size_t count,
+                             const TransformSetup& transforms, const Viewport& viewport,
+                             TransformedVertex* out) {
+  kernels.transformListed(reader, first, indices, count, transforms.worldViewProjection, viewport,
+                          out);
+}
+
 VertexColorer::VertexColorer(const VertexKernels& kernels, const VertexReader& reader,
                              const TransformSetup& transforms, const RenderSettings& settings,
                              const LightingSetup& lighting)

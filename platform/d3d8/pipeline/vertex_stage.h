@@ -36,6 +36,12 @@ void TransformVertices(const VertexKernels& kernels, const VertexReader& reader,
                        std::size_t count, const TransformSetup& transforms,
                        const Viewport& viewport, TransformedVertex* out);
 
+// Vertices first + indices[k], k from 0 to count - 1, into out[indices[k]].
+void TransformListedVertices(const VertexKernels& kernels, const VertexReader& reader, UINT first,
+                             const UINT* indices, std::size_t count,
+                             const TransformSetup& transforms, const Viewport& viewport,
+                             TransformedVertex* out);
+
 class VertexColorer {
  public:
   VertexColorer(const VertexKernels& kernels, const VertexReader& reader,
