@@ -3,6 +3,8 @@
 #include <limits>
 #include <sstream>
 
+#include "tests/pipeline/case_random.h"
+
 namespace swd3d::pipeline_test {
 namespace {
 
@@ -58,23 +60,6 @@ std::array<UINT, 3> TriangleCorners(D3DPRIMITIVETYPE type, UINT k) {
 }
 
 namespace {
-
-// A small fixed generator, so the draws are the same on every platform.
-class CaseRandom {
- public:
-  explicit CaseRandom(std::uint32_t seed) : state_(seed) {}
-  std::uint32_t Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  float Uniform(float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(Next()) / 16777216.0f;
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
-
- private:
-  std::uint32_t state_;
-};
 
 // side.
 Placement NextPlacement(CaseRandom& random, const Placement& previous) {

@@ -11,6 +11,7 @@
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/row_shaders.h"
 #include "platform/d3d8/pipeline/vector_target.h"
+#include "tests/pipeline/case_random.h"
 
 namespace swd3d {
 namespace {
@@ -20,23 +21,9 @@ namespace {
 constexpr int kWidth = 45;
 constexpr int kHeight = 37;
 
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : state_(seed) {}
-  std::uint32_t Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  int Between(int lo, int hi) { return lo + static_cast<int>(Next() % (hi - lo + 1)); }
-  float Unit() { return static_cast<float>(Next()) / 16777216.0f; }
-
- private:
-  std::uint32_t state_;
-};
-
 // Corners within `reach` pixels of a centre anywhere over the target and a little beyond,
 // at sub-pixel positions, with depth, 1/w and colours of their own.
-ScreenVertex RandomCorner(Random& random, int cx, int cy, int reach) {
+ScreenVertex RandomCorner(CaseRandom& random, int cx, int cy, int reach) {
   const int spread = reach * kSubpixelScale;
   ScreenVertex v{};
   v.position.x = cx * kSubpixelScale + random.Between(-spread, spread);
@@ -77,7 +64,7 @@ void ExpectSamePixels(const RowShaderTable& rows, const DepthCase& depth, bool f
   }
   const RasterRows bands[] = {{0, 8}, {8, 24}, {24, 32}, {32, kHeight}};
   Frame columnWhole, walkedWhole, columnBands;
-  Random random(seed);
+  CaseRandom random(seed);
   int drawn = 0;
   for (int n = 0; n < 1500; ++n) {
     const int cx = random.Between(-2, kWidth + 1);
