@@ -42,6 +42,7 @@ Device::Device(IDirect3D8* root, const Presentation& settled)
 // No stream can still be bound here: a bound buffer holds the device, so the device's count
 // reaches zero only after the buffer is unbound or the pair is freed as a cycle.
 Device::~Device() {
+  frames_.Drop(raster_);
   root_->Release();
 }
 

@@ -22,6 +22,11 @@ class FramePresenter {
   // Returns once every frame handed over has reached the window, so that what is drawn into
   // the window another way comes after them.
   virtual void Settle() {}
+  // The window's own memory for the next frame of the window's size, written from any thread
+  // and then shown by FinishFrameMemory (or given back unshown); nullptr where this way has
+  // none, or while a piece is out. The memory stays valid and unread until then.
+  virtual std::uint32_t* FrameMemory(int /*width*/, int /*height*/) { return nullptr; }
+  virtual bool FinishFrameMemory(bool /*show*/) { return false; }
 };
 
 // Always available where the window has a surface; the surface is fetched anew on every frame,

@@ -62,10 +62,29 @@ bool SdlWindow::PresentPixels(const std::uint32_t* pixels, int width, int height
       SDL_GetWindowSize(window_, &presentedWidth_, &presentedHeight_);
       return true;
     }
+    // Memory given out stays with its writer until it comes back.
+    if (memoryOut_) return false;
     presenter_.reset();
     ++current_;
   }
   return false;
+}
+
+std::uint32_t* SdlWindow::FrameMemory(int width, int height) {
+  if (current_ >= ways_.size() || !presenter_) return nullptr;
+  std::uint32_t* memory = presenter_->FrameMemory(width, height);
+  memoryOut_ = memory != nullptr;
+  return memory;
+}
+
+bool SdlWindow::FinishFrameMemory(bool show) {
+  if (!presenter_ || !presenter_->FinishFrameMemory(show)) return false;
+  memoryOut_ = false;
+  if (show) {
+    presented_ = true;
+    SDL_GetWindowSize(window_, &presentedWidth_, &presentedHeight_);
+  }
+  return true;
 }
 
 // The last frame is shown again while the window keeps the size it was presented at; a window

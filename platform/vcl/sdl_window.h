@@ -30,6 +30,9 @@ class SdlWindow final : public NativeWindow {
   void* SystemWindow() const override { return window_; }
   // Read only by the display, so a frame may come one Present late.
   bool QueuesFrames() const override { return true; }
+  // Through shared memory, the image the next frame is put from.
+  std::uint32_t* FrameMemory(int width, int height) override;
+  bool FinishFrameMemory(bool show) override;
 
   // Draws the client area again after an exposure: the last frame where one was presented at
   // the current size, clBtnFace otherwise.
@@ -44,6 +47,7 @@ class SdlWindow final : public NativeWindow {
   std::size_t current_ = 0;
   std::unique_ptr<FramePresenter> presenter_;
   bool presented_ = false;
+  bool memoryOut_ = false;  // the presenter's memory is being written as a frame
   int presentedWidth_ = 0;  // the window's size at the last frame presented
   int presentedHeight_ = 0;
 };

@@ -128,7 +128,10 @@ class SharedMemoryPresenter final : public FramePresenter {
     int windowWidth = 0, windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     if (!WindowSurfaceFits(windowWidth, windowHeight)) return true;
-    if (width != windowWidth || height != windowHeight) return Stretch(pixels, width, height);
+    // An image given out as frame memory is never made anew under its writer.
+    const bool keepImages = out_ && (width != width_ || height != height_);
+    if (width != windowWidth || height != windowHeight || keepImages)
+      return Stretch(pixels, width, height);
     if (!Fit(width, height)) return false;
     const std::size_t next = (last_ + 1) % images_.size();
     WaitFor(next);
@@ -136,6 +139,33 @@ class SharedMemoryPresenter final : public FramePresenter {
     CopyFrameRows(image->data, image->bytes_per_line, pixels, width, height);
     Put(next);
     last_ = next;
+    stretched_ = false;
+    return true;
+  }
+
+  // The next image, once the server has taken the frame before out of it.
+  std::uint32_t* FrameMemory(int width, int height) override {
+    if (out_) return nullptr;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    if (width != windowWidth || height != windowHeight || !WindowSurfaceFits(width, height))
+      return nullptr;
+    if (!Fit(width, height)) return nullptr;
+    const std::size_t next = (last_ + 1) % images_.size();
+    XImage* image = images_[next]->Image();
+    if (image->bytes_per_line != width * static_cast<int>(sizeof(std::uint32_t))) return nullptr;
+    WaitFor(next);
+    out_ = true;
+    outIndex_ = next;
+    return reinterpret_cast<std::uint32_t*>(image->data);
+  }
+
+  bool FinishFrameMemory(bool show) override {
+    if (!out_) return false;
+    out_ = false;
+    if (!show) return true;
+    Put(outIndex_);
+    last_ = outIndex_;
     stretched_ = false;
     return true;
   }
@@ -203,6 +233,8 @@ class SharedMemoryPresenter final : public FramePresenter {
   int height_ = 0;
   std::unique_ptr<FramePresenter> surface_;
   bool stretched_ = false;
+  bool out_ = false;  // images_[outIndex_] is being written as frame memory
+  std::size_t outIndex_ = 0;
 };
 
 }  // namespace

@@ -25,8 +25,31 @@ class MemoryWindow final : public NativeWindow {
   }
 
   bool QueuesFrames() const override { return queues_; }
+  // A queuing window takes frames in memory too: a spare frame, written while the last one
+  // stays as it is, and swapped in when shown.
+  std::uint32_t* FrameMemory(int width, int height) override {
+    if (!queues_ || !offersMemory_ || spareOut_) return nullptr;
+    spare_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    spareWidth_ = width;
+    spareHeight_ = height;
+    spareOut_ = true;
+    return spare_.data();
+  }
+  bool FinishFrameMemory(bool show) override {
+    spareOut_ = false;
+    if (!show) return true;
+    ++presents_;
+    frame_.swap(spare_);
+    frameWidth_ = spareWidth_;
+    frameHeight_ = spareHeight_;
+    return accepting_;
+  }
   // Lets the device show each frame one Present late, as a window on a display does.
   void QueueFrames(bool queues) { queues_ = queues; }
+  // Whether a queuing window offers its memory for frames (it does unless told not to), as a
+  // window presenting through images of its own would; without, frames come through
+  // PresentPixels as into a window surface.
+  void OfferFrameMemory(bool offers) { offersMemory_ = offers; }
 
   void Resize(int width, int height) {
     width_ = width;
@@ -52,5 +75,10 @@ class MemoryWindow final : public NativeWindow {
   int presents_ = 0;
   bool accepting_ = true;
   bool queues_ = false;
+  bool offersMemory_ = true;
+  bool spareOut_ = false;
+  int spareWidth_ = 0;
+  int spareHeight_ = 0;
+  std::vector<std::uint32_t> spare_;
   std::vector<std::uint32_t> frame_;
 };

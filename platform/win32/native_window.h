@@ -20,6 +20,14 @@ class NativeWindow {
   // that; one read back right after Present does not.
   virtual bool QueuesFrames() const { return false; }
 
+  // Memory of the window's own that a frame of `width` x `height` (rows packed) may be written
+  // into from any thread, so that the frame need not be copied again on the presenting thread;
+  // nullptr where the window has none for such a frame, or has already given its piece out.
+  // FinishFrameMemory then shows what was written (false when the window can no longer show
+  // anything), or with `show` false gives the piece back unshown.
+  virtual std::uint32_t* FrameMemory(int /*width*/, int /*height*/) { return nullptr; }
+  virtual bool FinishFrameMemory(bool /*show*/) { return false; }
+
   // The toolkit's own window object (an SDL_Window* for real windows), for owner-aware dialogs.
   virtual void* SystemWindow() const { return nullptr; }
 };

@@ -24,7 +24,11 @@ namespace {
 
 using Frame = std::vector<std::uint32_t>;
 
-TEST(FramesInFlight, TheProgramsSceneArrivesOneFrameLateAndUnchanged) {
+// Run with the window offering its memory for frames (the bands copy each frame there) and
+// without (each frame comes through PresentPixels from one of two colour buffers).
+class FramesInFlight : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FramesInFlight, TheProgramsSceneArrivesOneFrameLateAndUnchanged) {
   constexpr float kAngles[] = {0.0f, 1.3f, 2.6f, 4.1f, 5.6f};
   std::vector<Frame> atOnce;
   {
@@ -38,6 +42,7 @@ TEST(FramesInFlight, TheProgramsSceneArrivesOneFrameLateAndUnchanged) {
   for (const int threads : {2, 3, 8}) {
     perf::SceneRig rig(perf::RigShape{perf::kSceneSize, perf::kSceneSize, threads, true});
     ASSERT_TRUE(rig.Ready()) << rig.Problem();
+    rig.Screen().OfferFrameMemory(GetParam());
     ASSERT_EQ(rig.RealDevice().DrawThreads(), threads);
     for (std::size_t k = 0; k < std::size(kAngles); ++k) {
       ASSERT_EQ(rig.RenderAt(kAngles[k]), S_OK);
@@ -54,8 +59,9 @@ TEST(FramesInFlight, TheProgramsSceneArrivesOneFrameLateAndUnchanged) {
 // before without a clear, on a device of `threads` threads.
 class FrameSequence {
  public:
-  FrameSequence(int threads, bool queue) : window_(kWidth, kHeight) {
+  FrameSequence(int threads, bool queue, bool memory = false) : window_(kWidth, kHeight) {
     window_.QueueFrames(queue);
+    window_.OfferFrameMemory(memory);
     test_support::ForcedThreadCount forced(threads);
     root_ = swd3d::CreateRoot(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = runtime_test::ProgramParameters();
@@ -137,10 +143,10 @@ std::vector<Frame> ShownAtOnce() {
   return frames;
 }
 
-TEST(FramesInFlight, FramesDrawnOverEarlierOnesKeepWhatIsUnderThem) {
+TEST_P(FramesInFlight, FramesDrawnOverEarlierOnesKeepWhatIsUnderThem) {
   const std::vector<Frame> atOnce = ShownAtOnce();
   for (const int threads : {2, 5}) {
-    FrameSequence many(threads, true);
+    FrameSequence many(threads, true, GetParam());
     for (int k = 0; k < kFrames; ++k) {
       ASSERT_EQ(many.DrawFrame(k), S_OK);
       ASSERT_EQ(many.Window().Presents(), k);
@@ -152,9 +158,9 @@ TEST(FramesInFlight, FramesDrawnOverEarlierOnesKeepWhatIsUnderThem) {
   }
 }
 
-TEST(FramesInFlight, AWindowThatStopsQueuingGetsTheQueuedFrameFirst) {
+TEST_P(FramesInFlight, AWindowThatStopsQueuingGetsTheQueuedFrameFirst) {
   const std::vector<Frame> atOnce = ShownAtOnce();
-  FrameSequence many(3, true);
+  FrameSequence many(3, true, GetParam());
   ASSERT_EQ(many.DrawFrame(0), S_OK);
   ASSERT_EQ(many.DrawFrame(1), S_OK);
   many.Window().QueueFrames(false);
@@ -163,8 +169,8 @@ TEST(FramesInFlight, AWindowThatStopsQueuingGetsTheQueuedFrameFirst) {
   EXPECT_TRUE(many.Window().Frame() == atOnce[2]);
 }
 
-TEST(FramesInFlight, ARefusedFrameIsReportedByThePresentThatShowedIt) {
-  FrameSequence many(3, true);
+TEST_P(FramesInFlight, ARefusedFrameIsReportedByThePresentThatShowedIt) {
+  FrameSequence many(3, true, GetParam());
   ASSERT_EQ(many.DrawFrame(0), S_OK) << "frame 0 is only queued";
   many.Window().StopAccepting();
   EXPECT_EQ(many.DrawFrame(1), D3DERR_DEVICELOST) << "frame 0 was refused here";
@@ -176,8 +182,8 @@ TEST(FramesInFlight, ARefusedFrameIsReportedByThePresentThatShowedIt) {
 // The frame left in flight is drawn and then the workers sleep: a program that stops presenting
 // (minimised, or showing a box) costs no processor time for drawing. Four spinning workers
 // would use about 800 ms of it in the 200 ms watched.
-TEST(FramesInFlight, WorkersFallIdleOnceTheLastFrameIsDrawn) {
-  FrameSequence many(5, true);
+TEST_P(FramesInFlight, WorkersFallIdleOnceTheLastFrameIsDrawn) {
+  FrameSequence many(5, true, GetParam());
   for (int k = 0; k < 4; ++k) ASSERT_EQ(many.DrawFrame(k), S_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto cpuMilliseconds = [] {
@@ -189,5 +195,25 @@ TEST(FramesInFlight, WorkersFallIdleOnceTheLastFrameIsDrawn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_LT(cpuMilliseconds() - before, 40.0) << "milliseconds of processor time while idle";
 }
+
+// The window offers its memory for some frames and not others: every frame still arrives one
+// Present late, in order and as one thread draws it.
+TEST(FramesInFlightMixed, FramesGoingEitherWayKeepTheirOrderAndPixels) {
+  const std::vector<Frame> atOnce = ShownAtOnce();
+  FrameSequence many(4, true, true);
+  for (int k = 0; k < kFrames; ++k) {
+    many.Window().OfferFrameMemory(k % 3 != 1);
+    ASSERT_EQ(many.DrawFrame(k), S_OK);
+    ASSERT_EQ(many.Window().Presents(), k);
+    if (k > 0) {
+      EXPECT_TRUE(many.Window().Frame() == atOnce[k - 1]) << "frame " << k - 1;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FramesInFlight, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& way) {
+                           return way.param ? "IntoTheWindowsMemory" : "ThroughPresentPixels";
+                         });
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // After gtest: Xlib's macros (None, Bool, Status) would rewrite its declarations.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -97,6 +99,31 @@ TEST_F(XWindowPresentation, FramesLandExactlyThroughSharedMemory) {
     EXPECT_TRUE(Shows(pixels, kWidth, kHeight)) << "frame " << frame;
   }
   EXPECT_EQ(target.ActivePath(), vcl::PresentPath::SharedMemory);
+}
+
+// Frames written straight into the window's memory land as exactly as frames handed over; one
+// piece of memory is out at a time, and memory given back unshown shows nothing.
+TEST_F(XWindowPresentation, FramesWrittenIntoTheWindowsMemoryLandExactly) {
+  constexpr int kWidth = 37, kHeight = 23;
+  ASSERT_NE(Shown(kWidth, kHeight), nullptr);
+  vcl::SdlWindow target(window_);
+  const std::vector<std::uint32_t> first = Pattern(kWidth, kHeight, 5);
+  ASSERT_TRUE(target.PresentPixels(first.data(), kWidth, kHeight));
+  EXPECT_EQ(target.FrameMemory(kWidth + 1, kHeight), nullptr) << "not the window's size";
+  for (std::uint32_t frame = 1; frame < 5; ++frame) {
+    std::uint32_t* memory = target.FrameMemory(kWidth, kHeight);
+    ASSERT_NE(memory, nullptr) << "frame " << frame;
+    EXPECT_EQ(target.FrameMemory(kWidth, kHeight), nullptr) << "a second piece while one is out";
+    const std::vector<std::uint32_t> pixels = Pattern(kWidth, kHeight, frame * 91);
+    std::copy(pixels.begin(), pixels.end(), memory);
+    ASSERT_TRUE(target.FinishFrameMemory(true));
+    EXPECT_TRUE(Shows(pixels, kWidth, kHeight)) << "frame " << frame;
+  }
+  std::uint32_t* unshown = target.FrameMemory(kWidth, kHeight);
+  ASSERT_NE(unshown, nullptr);
+  std::fill(unshown, unshown + kWidth * kHeight, 0x123456u);
+  ASSERT_TRUE(target.FinishFrameMemory(false));
+  EXPECT_TRUE(Shows(Pattern(kWidth, kHeight, 4 * 91), kWidth, kHeight));
 }
 
 // A frame of another size is stretched (through the surface); frames of the window's size

@@ -1,9 +1,10 @@
 // Frames in flight. Present hands its frame to the workers and shows the frame before it while
 // they draw, so the window is fed while the next frame is drawn, at most one frame behind.
-// Frames are drawn into two colour buffers in turn: one is shown while the next frame is drawn
-// into the other. A frame that does not begin by clearing all its colour first has the frame
-// before copied in, so what a program draws on top of an earlier frame comes out as it would
-// with every frame shown at once.
+// A window that has memory of its own for frames gets each frame copied there by the bands as
+// they finish it. Otherwise frames are drawn into two colour buffers in turn: one is shown
+// while the next frame is drawn into the other, and a frame that does not begin by clearing
+// all its colour first has the frame before copied in, so what a program draws on top of an
+// earlier frame comes out as it would with every frame shown at once.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,16 @@ class FrameQueue {
   // keep their order. False when its window refused it.
   bool ShowQueued(TiledRaster& raster, const FrameBuffers& buffers);
 
+  // As the device goes: the queued frame is drawn and not shown, and memory it holds of its
+  // window's is given back.
+  void Drop(TiledRaster& raster);
+
  private:
   bool ShowReady(const FrameBuffers& buffers);
 
   NativeWindow* queuedWindow_ = nullptr;
-  const std::uint32_t* queuedPixels_ = nullptr;
+  const std::uint32_t* queuedPixels_ = nullptr;  // none when the frame is in the window's memory
+  bool queuedInMemory_ = false;
 };
 
 }  // namespace swd3d

@@ -252,6 +252,17 @@ void TiledRaster::CarryOverColor() {
   Record(command, 0, TileCount() - 1);
 }
 
+void TiledRaster::CopyColorTo(std::uint32_t* destination) {
+  Command command{};
+  command.kind = Kind::kCopy;
+  command.copyFrom = color_;
+  // A copy goes into the buffer its command names: here the destination.
+  std::uint32_t* const drawing = color_;
+  color_ = destination;
+  Record(command, 0, TileCount() - 1);
+  color_ = drawing;
+}
+
 void TiledRaster::Draw(const DrawState& state, const VertexStream& stream,
                        const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type,
                        UINT startVertex, UINT primitiveCount) {

@@ -55,6 +55,9 @@ class TiledRaster final : public TriangleSink {
   void RetargetColor(std::uint32_t* color, const std::uint32_t* previous);
   // Owed to a draw about to be recorded: the copy RetargetColor may have left to be made.
   void CarryOverColor();
+  // Records copying the colour buffer, as drawn by then, into `destination` (of the target's
+  // size and layout), band by band on the workers.
+  void CopyColorTo(std::uint32_t* destination);
 
   // Draws as Pipeline::Draw into the target. On one thread at once; otherwise recorded: what
   // the draw reads of `state` is copied, `keepAlive` (what owns the vertices) is held until the
@@ -78,6 +81,11 @@ class TiledRaster final : public TriangleSink {
   // Hands over everything recorded, waiting for the workers' batch first if they still have
   // one, and returns without waiting for it: all that was recorded before is drawn by then.
   void SubmitAll();
+  // Waits for the workers' batch, if they have one: everything recorded before the batch being
+  // recorded is drawn when this returns.
+  void CompleteBatch() {
+    if (drawing_) CompleteDrawing();
+  }
 
   // Everything recorded is drawn when this returns; the buffers may then be read.
   void Finish();
