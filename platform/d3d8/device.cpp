@@ -98,7 +98,7 @@ HRESULT Device::Present(const RECT* /*source*/, const RECT* /*dest*/, HWND destW
     shown = frames_.Queue(*window, raster_, buffers_);
   } else {
     raster_.Finish();
-    shown = frames_.ShowQueued(raster_, buffers_) &&
+    shown = frames_.ShowQueued(buffers_) &&
             window->PresentPixels(buffers_.Color(), buffers_.Width(), buffers_.Height());
   }
   if (!shown) {

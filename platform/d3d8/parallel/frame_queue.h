@@ -24,24 +24,25 @@ class FrameQueue {
                        FrameBuffers& buffers);
 
   // Hands the frame recorded so far to the workers and shows the frame queued by the Present
-  // before, on this thread, while they draw; the next frame goes into the other colour buffer.
-  // False when the window refused the frame shown.
+  // before, on this thread, while they draw. The frame goes out into the window's memory where
+  // it has some; otherwise the next frame is drawn into the other colour buffer. False when
+  // the window refused the frame shown.
   bool Queue(NativeWindow& window, TiledRaster& raster, FrameBuffers& buffers);
 
-  // Shows the queued frame, if any, once drawn: before a frame is shown at once, so that frames
-  // keep their order. False when its window refused it.
-  bool ShowQueued(TiledRaster& raster, const FrameBuffers& buffers);
+  // Shows the queued frame, if any: before a frame is shown at once, so that frames keep their
+  // order. Everything recorded must be drawn by then (TiledRaster::Finish). False when its
+  // window refused it.
+  bool ShowQueued(const FrameBuffers& buffers);
 
   // As the device goes: the queued frame is drawn and not shown, and memory it holds of its
   // window's is given back.
   void Drop(TiledRaster& raster);
 
  private:
-  bool ShowReady(const FrameBuffers& buffers);
+  bool QueuedInMemory() const { return queuedWindow_ != nullptr && queuedPixels_ == nullptr; }
 
   NativeWindow* queuedWindow_ = nullptr;
   const std::uint32_t* queuedPixels_ = nullptr;  // none when the frame is in the window's memory
-  bool queuedInMemory_ = false;
 };
 
 }  // namespace swd3d

@@ -129,23 +129,15 @@ class TiledRaster::ChunkSink final : public TriangleSink {
 // Rasterizes straight into one tile's rows: for a chunk whose triangles did not fit its room.
 class TiledRaster::RowsSink final : public TriangleSink {
  public:
-  RowsSink(const TiledRaster& raster, std::uint32_t* color, const RasterRows& rows)
-      : raster_(raster), color_(color), rows_(rows) {}
+  RowsSink(const RenderTarget& target, const RasterRows& rows) : target_(target), rows_(rows) {}
 
   void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override {
     if (setup.maxY < rows_.top || setup.minY >= rows_.bottom || MissesRows(setup, rows_)) return;
-    Command command;
-    command.kind = Kind::kTriangle;
-    command.mode = mode;
-    command.depth = depth;
-    command.setup = setup;
-    command.color = color_;
-    raster_.DrawCommand(command, rows_);
+    RasterizeInRows(setup, depth, mode, target_, rows_);
   }
 
  private:
-  const TiledRaster& raster_;
-  std::uint32_t* color_;
+  RenderTarget target_;
   RasterRows rows_;
 };
 
@@ -268,9 +260,7 @@ void TiledRaster::Draw(const DrawState& state, const VertexStream& stream,
                        UINT startVertex, UINT primitiveCount) {
   // Alone, the caller draws at once, straight into the target.
   if (pool_.Threads() == 1) {
-    RenderTarget target = target_;
-    target.color = color_;
-    pipelines_[0]->Draw(state, stream, type, startVertex, primitiveCount, target);
+    pipelines_[0]->Draw(state, stream, type, startVertex, primitiveCount, TargetWith(color_));
     return;
   }
   if (VerticesForTriangles(type, primitiveCount) == 0) return;
@@ -364,7 +354,7 @@ void TiledRaster::ReservePipelines(std::size_t vertices, std::size_t lights,
   if (vertices <= reservedVertices_ && lights <= reservedLights_ &&
       packedBytes <= packed_.front().size())
     return;
-  if (drawing_) CompleteDrawing();
+  CompleteBatch();
   vertices = std::max(vertices, reservedVertices_);
   lights = std::max(lights, reservedLights_);
   for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->Reserve(vertices, lights);
@@ -483,30 +473,40 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, const Command& command, in
   const Chunk& chunk = batch.chunks[index];
   if (chunk.overflowed) {
     // Rare (heavy clipping): the same geometry again gives the same triangles.
-    RowsSink sink(*this, command.color, rows);
+    RowsSink sink(TargetWith(command.color), rows);
     RunGeometry(batch, chunk, worker, &sink);
     return;
   }
   if (tile < chunk.firstTile || tile > chunk.lastTile) return;
-  RenderTarget target = target_;
-  target.color = command.color;
+  const RenderTarget target = TargetWith(command.color);
   const TriangleSetup* setups = batch.setups.get() + chunk.firstSetup;
   const TileSpan* spans = batch.spans.get() + chunk.firstSetup;
   for (std::uint32_t k = 0; k < chunk.setupCount; ++k) {
     const TileSpan span = spans[k];
     if (tile < span.first || tile > span.last) continue;
     if (span.first != span.last && MissesRows(setups[k], rows)) continue;
-    if (chunk.mode == RasterMode::kReference) {
-      RasterizeReferenceInRows(setups[k], chunk.depth, target, rows);
-    } else {
-      RasterizeBlocksInRows(setups[k], chunk.depth, target, rows);
-    }
+    RasterizeInRows(setups[k], chunk.depth, chunk.mode, target, rows);
+  }
+}
+
+RenderTarget TiledRaster::TargetWith(std::uint32_t* color) const {
+  RenderTarget target = target_;
+  target.color = color;
+  return target;
+}
+
+void TiledRaster::RasterizeInRows(const TriangleSetup& setup, const DepthRule& depth,
+                                  RasterMode mode, const RenderTarget& target,
+                                  const RasterRows& rows) {
+  if (mode == RasterMode::kReference) {
+    RasterizeReferenceInRows(setup, depth, target, rows);
+  } else {
+    RasterizeBlocksInRows(setup, depth, target, rows);
   }
 }
 
 void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) const {
-  RenderTarget target = target_;
-  target.color = command.color;
+  const RenderTarget target = TargetWith(command.color);
   if (command.kind == Kind::kClear) {
     const PixelRect part = Intersect(command.clearRect, rows);
     if (command.clearColor) FillRows(target.color, target.width, part, command.colorValue);
@@ -516,10 +516,8 @@ void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) co
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(rows.top) * target.width;
     const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(rows.bottom) * target.width;
     std::copy(command.copyFrom + first, command.copyFrom + last, target.color + first);
-  } else if (command.mode == RasterMode::kReference) {
-    RasterizeReferenceInRows(command.setup, command.depth, target, rows);
   } else {
-    RasterizeBlocksInRows(command.setup, command.depth, target, rows);
+    RasterizeInRows(command.setup, command.depth, command.mode, target, rows);
   }
 }
 
@@ -596,7 +594,7 @@ void TiledRaster::Submit() {
 
 void TiledRaster::SubmitAll() {
   if (pool_.Threads() == 1) return;
-  if (drawing_) CompleteDrawing();
+  CompleteBatch();
   CountHandedOver(Recording());
   // A frame ends here, with both batches idle: room for a whole frame in each, as Finish gives.
   KeepRoomForFrame();
@@ -626,7 +624,7 @@ void TiledRaster::Start(Batch& batch, bool wait) {
 }
 
 void TiledRaster::Finish() {
-  if (drawing_) CompleteDrawing();
+  CompleteBatch();
   Batch& batch = Recording();
   if (!batch.commands.empty()) {
     CountHandedOver(batch);

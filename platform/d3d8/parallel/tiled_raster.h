@@ -198,6 +198,10 @@ class TiledRaster final : public TriangleSink {
   void DrawChunkInTile(const Batch& batch, const Command& command, int tile, const RasterRows& rows,
                        int worker);
   void DrawCommand(const Command& command, const RasterRows& rows) const;
+  // The target with another colour buffer: the one a command was recorded for.
+  RenderTarget TargetWith(std::uint32_t* color) const;
+  static void RasterizeInRows(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode,
+                              const RenderTarget& target, const RasterRows& rows);
   static void Reset(Batch& batch);
   void CompleteDrawing();
   void HandOverRecording();
