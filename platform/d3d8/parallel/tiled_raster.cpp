@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/fvf.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
+#include "platform/d3d8/pipeline/span_fill.h"
 
 namespace swd3d {
 namespace {
@@ -68,12 +69,12 @@ void FillRows(Pixel* pixels, int width, const PixelRect& rect, Pixel value) {
   // Rows as wide as the target lie end to end: one fill, not a loop restarted per row.
   if (rect.left == 0 && rect.right == width) {
     Pixel* first = pixels + static_cast<std::ptrdiff_t>(rect.top) * width;
-    std::fill(first, first + static_cast<std::ptrdiff_t>(rect.bottom - rect.top) * width, value);
+    FillSpan(first, static_cast<std::size_t>(rect.bottom - rect.top) * width, value);
     return;
   }
   for (int y = rect.top; y < rect.bottom; ++y) {
     Pixel* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
-    std::fill(row + rect.left, row + rect.right, value);
+    FillSpan(row + rect.left, static_cast<std::size_t>(rect.right - rect.left), value);
   }
 }
 
