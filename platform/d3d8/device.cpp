@@ -113,8 +113,7 @@ HRESULT Device::Present(const RECT* /*source*/, const RECT* /*dest*/, HWND destW
     case FrameInWindow::AtPresent::kRefused:
       lost_ = true;
       return D3DERR_DEVICELOST;
-    case FrameInWindow::AtPresent::kNone:
-    case FrameInWindow::AtPresent::kOwn:
+    case FrameInWindow::AtPresent::kAtOnce:
       break;
   }
   bool shown = false;

@@ -37,7 +37,7 @@ FrameInWindow::AtPresent FrameInWindow::Present(NativeWindow& window, TiledRaste
                                                 FrameBuffers& buffers) {
   switch (state_) {
     case State::kIdle:
-      return AtPresent::kNone;
+      return AtPresent::kAtOnce;
     case State::kDrawing:
       if (&window == window_ && window.QueuesFrames()) {
         raster.Finish();
@@ -46,13 +46,13 @@ FrameInWindow::AtPresent FrameInWindow::Present(NativeWindow& window, TiledRaste
       }
       BringBack(raster, buffers);
       window_->FinishFrameMemory(false);
-      return AtPresent::kOwn;
+      return AtPresent::kAtOnce;
     case State::kHeld:
       // A frame that drew nothing shows the one before once more.
       BringBack(raster, buffers);
-      return window_->FinishFrameMemory(true) ? AtPresent::kOwn : AtPresent::kRefused;
+      return window_->FinishFrameMemory(true) ? AtPresent::kAtOnce : AtPresent::kRefused;
   }
-  return AtPresent::kNone;
+  return AtPresent::kAtOnce;
 }
 
 void FrameInWindow::Drop() {

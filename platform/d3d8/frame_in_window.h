@@ -40,12 +40,11 @@ class FrameInWindow {
   // refused it.
   bool BeforeColorUse(TiledRaster& raster, FrameBuffers& buffers);
 
-  // What Present does with a frame in the window's memory.
+  // What Present does with the frame, given the window it goes to.
   enum class AtPresent {
-    kNone,     // no frame is in the window's memory: present the ordinary way
+    kAtOnce,   // the frame is in the device's buffer: present it from there
     kHeld,     // the frame is held in the window's memory, shown later
-    kOwn,      // the frame is back in the device's buffer: present it the ordinary way
-    kRefused,  // the window refused the held frame
+    kRefused,  // the window refused the held frame (the frame is in the device's buffer)
   };
   AtPresent Present(NativeWindow& window, TiledRaster& raster, FrameBuffers& buffers);
 
