@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/lane_steps.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/row_shaders.h"
@@ -65,6 +66,9 @@ Coverage ClassifyWholeBlock(const BlockReach& reach, const std::int64_t (&corner
 }
 
 // Blocks wholly inside, side by side in a row of blocks, gathered to be shaded together.
+// Where the row of cells holds cells still cleared (`cellRow` at least 0), a run down every
+// pixel row of the cells writes the cells it covers whole without their clear; what it covers
+// in part, and every cell a shorter run touches, gets the clear first.
 struct WholeBlockRun {
   void Add(int i0) {
     if (blocks++ == 0) first = i0;
@@ -72,12 +76,28 @@ struct WholeBlockRun {
 
   void Shade(const TriangleSetup& t, const DepthRule& depth, const LaneSteps& steps,
              const RowShaders& shaders, const RenderTarget& target, int j0, int j1) {
-    if (blocks > 0) shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+    if (blocks == 0) return;
+    if (cellRow < 0) {
+      shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+    } else {
+      const int end = first + blocks * kBlockSize;
+      ClearedCells& cells = *target.cleared;
+      if (cells.CoversCellRows(j0, j1)) {
+        cells.SettleRunEnds(cellRow, first, end);
+        shaders.whollyInsideCleared(t, depth, steps, target, cells.RowAt(cellRow), first, blocks,
+                                    j0, j1);
+        cells.ForgetCovered(cellRow, first, end);
+      } else {
+        cells.Settle(first, j0, end - 1, j1);
+        shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+      }
+    }
     blocks = 0;
   }
 
   int first = 0;
   int blocks = 0;
+  int cellRow = -1;
 };
 
 // How many blocks wholly inside follow, side by side, the one whose top-left pixel has the
@@ -172,8 +192,12 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
   const int lastY = std::min(t.maxY, band.bottom - 1);
   const int firstX = FirstBlockColumn(t, target.width);
   const ColumnShader column = rows.ColumnFor(t, depth);
+  ClearedCells* const cleared = target.cleared;
   if (column != nullptr && FitsOneColumn(t, firstX, target.width)) {
-    column(t, depth, target, firstX, std::max(t.minY, band.top), lastY);
+    const int top = std::max(t.minY, band.top);
+    if (cleared != nullptr && top <= lastY)
+      cleared->Settle(firstX, top, firstX + kBlockSize - 1, lastY);
+    column(t, depth, target, firstX, top, lastY);
     return;
   }
   LaneSteps steps;
@@ -190,6 +214,9 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
     for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
     WholeBlockRun run;
+    const int cellRow = j0 / kBlockSize;
+    const bool lazy = cleared != nullptr && cleared->Pending(target, cellRow);
+    if (lazy) run.cellRow = cellRow;
     for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
       const int width = i1 - i0 + 1;
@@ -211,6 +238,7 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
           }
         } else {
           run.Shade(t, depth, steps, shaders, target, j0, j1);
+          if (lazy) cleared->Settle(i0, j0, std::min(i0 + kBlockSize, target.width) - 1, j1);
           if (i0 + kBlockSize <= target.width) {
             // Pixels past the bounds are outside the triangle, so the lanes that reach them
             // only rewrite what is there.

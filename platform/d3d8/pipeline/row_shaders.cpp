@@ -459,6 +459,103 @@ void ShadeWhollyInside(const TriangleSetup& t, const DepthRule& rule, const Lane
   }
 }
 
+// Where the lanes of a block wholly inside find the pixels' old colour and depth: in the
+// buffers, in a clear still to be written (for every lane), or in some lanes the one and in
+// the others the other.
+enum class Prior { kBuffers, kCleared, kMixed };
+
+struct ClearLanes {
+  VI color, depth;
+  MI cleared[kChunks];  // where kMixed: the lanes in cells still cleared
+};
+
+// A row of a block wholly inside whose old values are `kPrior`'s, ending as ShadeRow would
+// have left the buffers had the clear been written: every lane's colour and depth is stored.
+template <bool kConstantColor, DepthMode kDepth, Prior kPrior>
+HWY_INLINE void ShadeClearedRow(const RowRule& rule, const ClearLanes& clear, const Row& row,
+                                std::uint32_t* pixels, std::uint16_t* depths) {
+  const DI di;
+  const DU du;
+  for (int c = 0; c < kChunks; ++c) {
+    MI fail = hn::MaskFromVec(hn::Zero(di));
+    if (kDepth != DepthMode::kOff || depths != nullptr) {
+      std::uint16_t* at = depths + c * kLanes;
+      VI stored = clear.depth;
+      if constexpr (kPrior == Prior::kMixed)
+        stored = Select(clear.cleared[c], clear.depth, hn::PromoteTo(di, hn::LoadU(D16(), at)));
+      VI written = stored;
+      if constexpr (kDepth != DepthMode::kOff) {
+        const VI z = RowDepth<kDepth>(row.depth[c]);
+        fail = kDepth == DepthMode::kLessEqualWrite ? hn::Gt(z, stored) : rule.Fails(z, stored);
+        if (kDepth == DepthMode::kLessEqualWrite || rule.write) written = Select(fail, stored, z);
+      }
+      hn::StoreU(hn::DemoteTo(D16(), written), D16(), at);
+    }
+    std::uint32_t* at = pixels + c * kLanes;
+    VI old = clear.color;
+    if constexpr (kPrior == Prior::kMixed)
+      old = Select(clear.cleared[c], clear.color, hn::BitCast(di, hn::LoadU(du, at)));
+    const VI colors = RowColors<kConstantColor>(rule, row, c);
+    hn::StoreU(hn::BitCast(du, Select(fail, old, colors)), du, at);
+  }
+}
+
+template <bool kConstantColor, DepthMode kDepth, Prior kPrior>
+HWY_INLINE void ShadeClearedBlockRows(const RowRule& rule, const ClearLanes& clear,
+                                      const RowStep<Cover::kWhole, kConstantColor>& step, Row row,
+                                      const RenderTarget& target, int i0, int j0, int j1) {
+  const auto pitch = static_cast<std::size_t>(target.width);
+  const std::size_t first = static_cast<std::size_t>(j0) * pitch + i0;
+  std::uint32_t* pixels = target.color + first;
+  std::uint16_t* depths = target.depth == nullptr ? nullptr : target.depth + first;
+  for (int j = j0; j <= j1; ++j) {
+    ShadeClearedRow<kConstantColor, kDepth, kPrior>(rule, clear, row, pixels, depths);
+    step.Apply(row);
+    pixels += pitch;
+    if (depths != nullptr) depths += pitch;
+  }
+}
+
+// A run of blocks wholly inside over cells some of which are still cleared. The blocks start
+// where the triangle's columns do, not on the cells' grid: a block's first lanes lie in one
+// cell and the rest, if any, in the next, and which of them read the buffers is chosen per
+// block.
+template <bool kConstantColor, DepthMode kDepth>
+void ShadeWhollyInsideCleared(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
+                              const RenderTarget& target, const ClearedCells::Row& cells, int i0,
+                              int blocks, int j0, int j1) {
+  static_assert(ClearedCells::kCellSize == kBlockSize);
+  constexpr std::int64_t kNoEdges[3] = {0, 0, 0};
+  const DI di;
+  const RowRule rowRule(t, rule);
+  const RowStep<Cover::kWhole, kConstantColor> step(s, kNoEdges);
+  ClearLanes clear;
+  clear.color = hn::Set(di, static_cast<std::int32_t>(cells.color));
+  clear.depth = hn::Set(di, static_cast<std::int32_t>(cells.depth));
+  for (int n = 0; n < blocks; ++n, i0 += kBlockSize) {
+    const Row row = StartRow<Cover::kWhole, kConstantColor>(t, s, kNoEdges, i0, j0);
+    const int cell = i0 / kBlockSize;
+    const int split = kBlockSize - i0 % kBlockSize;  // lanes from here on lie in the next cell
+    const bool first = cells.cleared[cell] != 0;
+    const bool second = split == kBlockSize ? first : cells.cleared[cell + 1] != 0;
+    if (first && second) {
+      ShadeClearedBlockRows<kConstantColor, kDepth, Prior::kCleared>(rowRule, clear, step, row,
+                                                                     target, i0, j0, j1);
+    } else if (first || second) {
+      for (int c = 0; c < kChunks; ++c) {
+        const MI inFirst =
+            hn::Lt(hn::Iota(di, static_cast<std::int32_t>(c * kLanes)), hn::Set(di, split));
+        clear.cleared[c] = first ? inFirst : hn::Not(inFirst);
+      }
+      ShadeClearedBlockRows<kConstantColor, kDepth, Prior::kMixed>(rowRule, clear, step, row,
+                                                                   target, i0, j0, j1);
+    } else {
+      ShadeBlockRows<Cover::kWhole, kConstantColor, kDepth>(rowRule, s, step, row, target, i0, j0,
+                                                            j1);
+    }
+  }
+}
+
 // A triangle whose bounds fit one column of blocks, from column i0, rows top to bottom, with
 // edges short enough that their values over the column fit in 32 bits (see FitsOneColumn).
 // Each row's values are the very ones the block walker's would hold: depth and edges are
@@ -598,9 +695,11 @@ void FillShaders(RowShaderTable& table) {
       ShadeColumn<kConstantColor, kDepth>;
   RowShaders(&row)[2] = table.shaders[kConstantColor ? 1 : 0][static_cast<int>(kDepth)];
   row[0] = {ShadeWhollyInside<kConstantColor, kDepth>,
-            ShadePartlyInside<Cover::kEdges64, kConstantColor, kDepth>};
+            ShadePartlyInside<Cover::kEdges64, kConstantColor, kDepth>,
+            ShadeWhollyInsideCleared<kConstantColor, kDepth>};
   row[1] = {ShadeWhollyInside<kConstantColor, kDepth>,
-            ShadePartlyInside<Cover::kEdges32, kConstantColor, kDepth>};
+            ShadePartlyInside<Cover::kEdges32, kConstantColor, kDepth>,
+            ShadeWhollyInsideCleared<kConstantColor, kDepth>};
 }
 
 template <bool kConstantColor>
