@@ -65,39 +65,38 @@ Coverage ClassifyWholeBlock(const BlockReach& reach, const std::int64_t (&corner
   return full ? Coverage::kFull : Coverage::kPartial;
 }
 
+// What a row of blocks owes to cells still cleared: whether it has any (`pending`), and
+// whether its blocks cover every pixel row of them, so that blocks are shaded over the clear
+// (`whole`) rather than having it written first.
+struct CellsOfRow {
+  bool pending = false;
+  bool whole = false;
+  int index = 0;
+  ClearedCells::Row row{};
+};
+
 // Blocks wholly inside, side by side in a row of blocks, gathered to be shaded together.
-// Where the row of cells holds cells still cleared (`cellRow` at least 0), a run down every
-// pixel row of the cells writes the cells it covers whole without their clear; what it covers
-// in part, and every cell a shorter run touches, gets the clear first.
 struct WholeBlockRun {
   void Add(int i0) {
     if (blocks++ == 0) first = i0;
   }
 
   void Shade(const TriangleSetup& t, const DepthRule& depth, const LaneSteps& steps,
-             const RowShaders& shaders, const RenderTarget& target, int j0, int j1) {
+             const RowShaders& shaders, const RenderTarget& target, const CellsOfRow& cells, int j0,
+             int j1) {
     if (blocks == 0) return;
-    if (cellRow < 0) {
-      shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+    if (cells.whole) {
+      shaders.whollyInsideCleared(t, depth, steps, target, cells.row, first, blocks, j0, j1);
     } else {
-      const int end = first + blocks * kBlockSize;
-      ClearedCells& cells = *target.cleared;
-      if (cells.CoversCellRows(j0, j1)) {
-        cells.SettleRunEnds(cellRow, first, end);
-        shaders.whollyInsideCleared(t, depth, steps, target, cells.RowAt(cellRow), first, blocks,
-                                    j0, j1);
-        cells.ForgetCovered(cellRow, first, end);
-      } else {
-        cells.Settle(first, j0, end - 1, j1);
-        shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
-      }
+      if (cells.pending)
+        target.cleared->SettleSpan(cells.index, first, first + blocks * kBlockSize - 1);
+      shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
     }
     blocks = 0;
   }
 
   int first = 0;
   int blocks = 0;
-  int cellRow = -1;
 };
 
 // How many blocks wholly inside follow, side by side, the one whose top-left pixel has the
@@ -214,9 +213,13 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
     for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
     WholeBlockRun run;
-    const int cellRow = j0 / kBlockSize;
-    const bool lazy = cleared != nullptr && cleared->Pending(target, cellRow);
-    if (lazy) run.cellRow = cellRow;
+    CellsOfRow cells;
+    if (cleared != nullptr && cleared->Pending(target, j0 / kBlockSize)) {
+      cells.pending = true;
+      cells.whole = cleared->CoversCellRows(j0, j1);
+      cells.index = j0 / kBlockSize;
+      cells.row = cleared->RowAt(cells.index);
+    }
     for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
       const int width = i1 - i0 + 1;
@@ -237,20 +240,24 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
             i0 += more * kBlockSize;
           }
         } else {
-          run.Shade(t, depth, steps, shaders, target, j0, j1);
-          if (lazy) cleared->Settle(i0, j0, std::min(i0 + kBlockSize, target.width) - 1, j1);
-          if (i0 + kBlockSize <= target.width) {
+          run.Shade(t, depth, steps, shaders, target, cells, j0, j1);
+          const bool inside = i0 + kBlockSize <= target.width;
+          if (inside && cells.whole) {
+            shaders.partlyInsideCleared(t, depth, steps, target, corner, i0, j0, j1, cells.row);
+          } else if (inside) {
+            if (cells.pending) cleared->SettleSpan(cells.index, i0, i0 + kBlockSize - 1);
             // Pixels past the bounds are outside the triangle, so the lanes that reach them
             // only rewrite what is there.
             shaders.partlyInside(t, depth, steps, target, corner, i0, j0, j1);
           } else {
+            if (cells.pending) cleared->SettleSpan(cells.index, i0, target.width - 1);
             rows.narrowBlock(t, depth, steps, target, corner, i0, j0, i1, j1);
           }
         }
       }
       for (int k = 0; k < 3; ++k) corner[k] += reach.across[k];
     }
-    run.Shade(t, depth, steps, shaders, target, j0, j1);
+    run.Shade(t, depth, steps, shaders, target, cells, j0, j1);
   }
 }
 
