@@ -488,15 +488,34 @@ HWY_INLINE void ShadeClearedRow(const RowRule& rule, const LaneSteps& s, const C
                                 const Row& row, std::uint32_t* pixels, std::uint16_t* depths) {
   const DI di;
   const DU du;
+  MI outside[kChunks];
   for (int c = 0; c < kChunks; ++c) {
-    MI fail;
     if constexpr (kCover == Cover::kWhole) {
-      fail = hn::MaskFromVec(hn::Zero(di));
+      outside[c] = hn::MaskFromVec(hn::Zero(di));
     } else if constexpr (kCover == Cover::kEdges32) {
-      fail = OutsideAnEdge32(row, c);
+      outside[c] = OutsideAnEdge32(row, c);
     } else {
-      fail = OutsideAnEdge64(s, row, c);
+      outside[c] = OutsideAnEdge64(s, row, c);
     }
+  }
+  // A row wholly outside keeps its old values: only the clear's are written.
+  if (kCover != Cover::kWhole && EveryLane(outside)) {
+    for (int c = 0; c < kChunks; ++c) {
+      const MI cleared =
+          kPrior == Prior::kMixed ? clear.cleared[c] : hn::MaskFromVec(hn::Set(di, -1));
+      if (depths != nullptr) {
+        std::uint16_t* at = depths + c * kLanes;
+        const VI old = hn::PromoteTo(di, hn::LoadU(D16(), at));
+        hn::StoreU(hn::DemoteTo(D16(), Select(cleared, clear.depth, old)), D16(), at);
+      }
+      std::uint32_t* at = pixels + c * kLanes;
+      const VI old = hn::BitCast(di, hn::LoadU(du, at));
+      hn::StoreU(hn::BitCast(du, Select(cleared, clear.color, old)), du, at);
+    }
+    return;
+  }
+  for (int c = 0; c < kChunks; ++c) {
+    MI fail = outside[c];
     if (kDepth != DepthMode::kOff || depths != nullptr) {
       std::uint16_t* at = depths + c * kLanes;
       VI stored = clear.depth;
