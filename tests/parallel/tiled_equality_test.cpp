@@ -391,6 +391,41 @@ TEST_F(TiledEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
   }
 }
 
+// A clear owed to one colour buffer is written there, not into the next buffer drawn into,
+// however that one's drawing starts: drawn over as it is, or cleared whole itself.
+TEST_F(TiledEquality, ClearsOwedToOneColourBufferStayWithIt) {
+  constexpr int kWidth = 66;
+  constexpr int kHeight = 40;
+  // A clear and a few draws, so that cells they leave are still owed at the switch.
+  Soup soup(51, kWidth, kHeight);
+  std::vector<Step> first = soup.MakeFrames(1, 0);
+  for (const Step& s : soup.Make(6)) {
+    if (!s.isClear) first.push_back(s);
+  }
+  TestTarget firstFrame(kWidth, kHeight, kClearColor);
+  Run(first, {0, 0, RasterMode::kBlocks}, firstFrame);
+  const std::vector<Step> second = Soup(52, kWidth, kHeight).MakeFrames(1, 3);
+  for (const bool clearSecond : {false, true}) {
+    for (const int threads : {1, 3}) {
+      TestTarget a(kWidth, kHeight, kClearColor);
+      TestTarget b(kWidth, kHeight, 0x00ABCDEFu);
+      TiledRaster raster(a.WithDepth(), threads, 8);
+      for (const Step& s : first) Record(s, a.WithDepth(), raster);
+      raster.RetargetColor(b.WithDepth().color, nullptr);
+      for (std::size_t k = clearSecond ? 0 : 1; k < second.size(); ++k)
+        Record(second[k], b.WithDepth(), raster);
+      raster.Finish();
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          ASSERT_EQ(a.ColorAt(x, y), firstFrame.ColorAt(x, y))
+              << threads << " threads" << (clearSecond ? ", second cleared" : "") << ", at " << x
+              << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // Whole draws recorded and their geometry run by the workers in chunks: lists split after
 // every primitive and after a few, strips split at even primitives with tails of either
 // parity, fans whole, and the default chunks; each chunk's triangles drawn in submission
