@@ -33,7 +33,8 @@ ClearedCells::ClearedCells(int width, int height, std::uint16_t* depth)
       down_((height + kCellSize - 1) / kCellSize),
       lastCellColumns_(static_cast<std::uint8_t>((1u << (width - (across_ - 1) * kCellSize)) - 1)),
       depthBuffer_(depth),
-      columns_(static_cast<std::size_t>(across_) * static_cast<std::size_t>(down_)),
+      linesPerRow_((static_cast<std::size_t>(across_) + kLine - 1) / kLine),
+      lines_(linesPerRow_ * static_cast<std::size_t>(down_)),
       rows_(static_cast<std::size_t>(down_)) {}
 
 void ClearedCells::Mark(std::uint32_t* color, int top, int bottom, std::uint32_t colorValue,
@@ -43,7 +44,7 @@ void ClearedCells::Mark(std::uint32_t* color, int top, int bottom, std::uint32_t
     // Cells still cleared in another colour buffer get their clear there: this one does not
     // cover them.
     if (row.pending > 0 && row.buffer != color) SettleCells(r, 0, across_ - 1);
-    std::uint8_t* columns = columns_.data() + static_cast<std::size_t>(r) * across_;
+    std::uint8_t* columns = ColumnsOf(r);
     std::memset(columns, kAllColumns, static_cast<std::size_t>(across_));
     columns[across_ - 1] = lastCellColumns_;
     row = {across_, color, colorValue, depthValue};
@@ -60,7 +61,7 @@ void ClearedCells::SettleRect(int x0, int y0, int x1, int y1) {
 void ClearedCells::SettleCells(int cellRow, int first, int last) {
   RowState& row = rows_[static_cast<std::size_t>(cellRow)];
   if (row.pending == 0) return;
-  std::uint8_t* columns = columns_.data() + static_cast<std::size_t>(cellRow) * across_;
+  std::uint8_t* columns = ColumnsOf(cellRow);
   const int top = cellRow * kCellSize;
   const int bottom = std::min(top + kCellSize, height_);
   for (int c = first; c <= last;) {

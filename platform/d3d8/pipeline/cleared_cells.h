@@ -12,6 +12,7 @@
 // are made of whole rows of cells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,8 +83,7 @@ class ClearedCells {
 
   Row RowAt(int cellRow) {
     RowState& row = rows_[static_cast<std::size_t>(cellRow)];
-    return {columns_.data() + static_cast<std::size_t>(cellRow) * across_, &row.pending, row.color,
-            row.depth};
+    return {ColumnsOf(cellRow), &row.pending, row.color, row.depth};
   }
 
   // Whether shading rows [j0, j1] covers every pixel row of their row of cells.
@@ -109,12 +109,23 @@ class ClearedCells {
   void SettleAll() { SettleRows(0, height_); }
 
  private:
-  struct RowState {
+  // Rows of cells of different bands are drawn by different threads at once: each row's state
+  // and columns have cache lines of their own, or the threads would take the lines from each
+  // other at every block.
+  static constexpr std::size_t kLine = 64;
+  struct alignas(kLine) RowState {
     int pending = 0;
     std::uint32_t* buffer = nullptr;
     std::uint32_t color = 0;
     std::uint16_t depth = 0;
   };
+  struct alignas(kLine) Line {
+    std::uint8_t columns[kLine];
+  };
+
+  std::uint8_t* ColumnsOf(int cellRow) {
+    return lines_[static_cast<std::size_t>(cellRow) * linesPerRow_].columns;
+  }
 
   void SettleRect(int x0, int y0, int x1, int y1);
   void SettleCells(int cellRow, int first, int last);
@@ -124,7 +135,8 @@ class ClearedCells {
   int across_, down_;
   std::uint8_t lastCellColumns_;  // the columns of a row's last cell inside the target
   std::uint16_t* depthBuffer_;
-  std::vector<std::uint8_t> columns_;
+  std::size_t linesPerRow_;
+  std::vector<Line> lines_;  // each row of cells' columns from a line of its own
   std::vector<RowState> rows_;
 };
 
