@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/pipeline/cleared_cells.h"
+#include "platform/d3d8/pipeline/vector_target.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
 namespace swd3d::pipeline_test {
@@ -319,6 +321,40 @@ TEST_F(TiledEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
     }
   }
   EXPECT_GT(covered, 0);
+}
+
+// The shaders of every instruction set, drawing over cells whose clear is still owed, give the
+// pixels of clears written at once: here straight through the pipeline, the cells marked and
+// settled by hand as the tiles do.
+TEST_F(TiledEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
+  constexpr int kWidth = 77;
+  constexpr int kHeight = 53;
+  const std::vector<Step> steps = Soup(61, kWidth, kHeight).MakeFrames(3, 10);
+  TestTarget expected(kWidth, kHeight, kClearColor);
+  Run(steps, {0, 0, RasterMode::kBlocks}, expected);
+  for (const VectorTarget vectors : RunnableVectorTargets()) {
+    pipeline_.SetVectorTarget(vectors);
+    TestTarget owed(kWidth, kHeight, kClearColor);
+    RenderTarget target = owed.WithDepth();
+    ClearedCells cells(kWidth, kHeight, target.depth);
+    target.cleared = &cells;
+    for (const Step& s : steps) {
+      if (!s.isClear) {
+        Apply(s);
+        Draw(s.vertices, s.type, s.primitives, target);
+      } else if (s.color && s.depth && s.rect.left == 0 && s.rect.top == 0 &&
+                 s.rect.right == kWidth && s.rect.bottom == kHeight) {
+        cells.Mark(target.color, 0, kHeight, s.colorValue, s.depthValue);
+      } else {
+        cells.Settle(s.rect.left, s.rect.top, s.rect.right - 1, s.rect.bottom - 1);
+        FillDirectly(s, target);
+      }
+    }
+    cells.SettleAll();
+    EXPECT_TRUE(owed.GuardsIntact()) << VectorTargetName(vectors);
+    EXPECT_TRUE(Same(expected, owed)) << VectorTargetName(vectors);
+  }
+  pipeline_.SetVectorTarget(BestVectorTarget());
 }
 
 // Whatever reads the buffers part-way through a frame finds its clear written, cells the frame
