@@ -3,6 +3,8 @@
 // the target's sides and the near and far planes, both windings, every depth rule, flat and
 // Gouraud) between clears of random rectangles, on targets whose sides end part-way through a
 // block and a tile, at 1, 2, 3 and 8 threads and with bands of rows as small as one block.
+// Clears of the whole target, left to be written as the draws cover it, give the pixels of
+// clears written at once, whenever the pixels are read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/pipeline/cleared_cells.h"
+#include "platform/d3d8/pipeline/vector_target.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
 namespace swd3d::pipeline_test {
@@ -59,6 +63,40 @@ class Soup {
         s.vertices[v].z = c[2] + Real(-0.3f, 0.3f);
       }
       made.push_back(s);
+    }
+    return made;
+  }
+
+  // Frames as a program draws them: each begins with a clear of both buffers of the whole
+  // target (to the far plane or to a depth some triangles fail against), then draws, among
+  // them now and then one past every side of the target, a clear of a rectangle, or a whole
+  // clear of one buffer.
+  std::vector<Step> MakeFrames(int frames, int stepsPerFrame) {
+    std::vector<Step> made;
+    for (int f = 0; f < frames; ++f) {
+      Step clear = Clear();
+      clear.rect = {0, 0, width_, height_};
+      clear.color = clear.depth = true;
+      if (Uniform(0, 1) == 0) clear.depthValue = 0xFFFF;
+      made.push_back(clear);
+      for (int k = 0; k < stepsPerFrame; ++k) {
+        const int kind = Uniform(0, 9);
+        if (kind == 0) {
+          made.push_back(Clear());
+        } else if (kind == 1) {
+          Step whole = Clear();
+          whole.rect = {0, 0, width_, height_};
+          whole.color = Uniform(0, 1) == 0;
+          whole.depth = !whole.color;
+          made.push_back(whole);
+        } else {
+          Step s = Draw();
+          if (kind == 2) {
+            for (XyzDiffuseVertex& v : s.vertices) v = Corner(0.0f, 0.0f, 3.0f);
+          }
+          made.push_back(s);
+        }
+      }
     }
     return made;
   }
@@ -124,6 +162,7 @@ struct Way {
   // default).
   int chunk = -1;
   int chunkRoom = 0;  // room for each chunk's triangles (0: the default)
+  bool lazyClears = true;
 };
 
 class TiledEquality : public PipelineTest {
@@ -182,8 +221,9 @@ class TiledEquality : public PipelineTest {
       return;
     }
     const bool wholeDraws = way.chunk >= 0;
-    TiledRaster raster(target, way.threads,
-                       {way.tileRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom});
+    TiledRaster raster(
+        target, way.threads,
+        {way.tileRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom, way.lazyClears});
     raster.SetRasterMode(way.mode);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       Record(steps[k], target, raster, wholeDraws);
@@ -243,6 +283,183 @@ TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) 
   }
   // The soups draw, not only clear.
   EXPECT_GT(covered, 0);
+}
+
+// Clears of the whole target left owed cell by cell, then written as the draws cover them (or
+// at the band's end), give the pixels of clears written at once: every depth rule against
+// clears to the far plane and nearer, cells crossed by edges, cut short by the target's sides
+// or by a triangle's last rows, and clears of one buffer or a rectangle over cells still owed.
+TEST_F(TiledEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{37, 29}, {203, 157}, {64, 48}};
+  int covered = 0;
+  for (const Size& size : sizes) {
+    for (unsigned seed = 21; seed <= 24; ++seed) {
+      const std::vector<Step> steps = Soup(seed, size.width, size.height).MakeFrames(4, 12);
+      for (const RasterMode mode : {RasterMode::kBlocks, RasterMode::kReference}) {
+        TestTarget expected(size.width, size.height, kClearColor);
+        Run(steps, {0, 0, mode}, expected);
+        covered += expected.CoveredCount();
+        for (const int threads : {1, 2, 3, 8}) {
+          for (const int rows : {0, 8}) {
+            for (const bool wholeDraws : {false, true}) {
+              SCOPED_TRACE(::testing::Message()
+                           << size.width << " x " << size.height << ", seed " << seed << ", "
+                           << threads << " threads, tiles of " << rows << " rows"
+                           << (wholeDraws ? ", whole draws" : "")
+                           << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+              TestTarget tiled(size.width, size.height, kClearColor);
+              Run(steps, {threads, rows, mode, wholeDraws ? 0 : -1}, tiled);
+              ASSERT_TRUE(tiled.GuardsIntact());
+              ASSERT_TRUE(Same(expected, tiled));
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(covered, 0);
+}
+
+// The shaders of every instruction set, drawing over cells whose clear is still owed, give the
+// pixels of clears written at once: here straight through the pipeline, the cells marked and
+// settled by hand as the tiles do.
+TEST_F(TiledEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
+  constexpr int kWidth = 77;
+  constexpr int kHeight = 53;
+  const std::vector<Step> steps = Soup(61, kWidth, kHeight).MakeFrames(3, 10);
+  TestTarget expected(kWidth, kHeight, kClearColor);
+  Run(steps, {0, 0, RasterMode::kBlocks}, expected);
+  for (const VectorTarget vectors : RunnableVectorTargets()) {
+    pipeline_.SetVectorTarget(vectors);
+    TestTarget owed(kWidth, kHeight, kClearColor);
+    RenderTarget target = owed.WithDepth();
+    ClearedCells cells(kWidth, kHeight, target.depth);
+    target.cleared = &cells;
+    for (const Step& s : steps) {
+      if (!s.isClear) {
+        Apply(s);
+        Draw(s.vertices, s.type, s.primitives, target);
+      } else if (s.color && s.depth && s.rect.left == 0 && s.rect.top == 0 &&
+                 s.rect.right == kWidth && s.rect.bottom == kHeight) {
+        cells.Mark(target.color, 0, kHeight, s.colorValue, s.depthValue);
+      } else {
+        cells.Settle(s.rect.left, s.rect.top, s.rect.right - 1, s.rect.bottom - 1);
+        FillDirectly(s, target);
+      }
+    }
+    cells.SettleAll();
+    EXPECT_TRUE(owed.GuardsIntact()) << VectorTargetName(vectors);
+    EXPECT_TRUE(Same(expected, owed)) << VectorTargetName(vectors);
+  }
+  pipeline_.SetVectorTarget(BestVectorTarget());
+}
+
+// Whatever reads the buffers part-way through a frame finds its clear written, cells the frame
+// has not drawn over yet included; the rest of the frame then draws on from what was read.
+TEST_F(TiledEquality, ReadsPartWayThroughAFrameFindItsClearsWritten) {
+  constexpr int kWidth = 83;
+  constexpr int kHeight = 61;
+  const std::vector<Step> steps = Soup(31, kWidth, kHeight).MakeFrames(3, 9);
+  for (const int threads : {1, 2, 3, 8}) {
+    TestTarget expected(kWidth, kHeight, kClearColor);
+    TestTarget tiled(kWidth, kHeight, kClearColor);
+    TiledRaster raster(tiled.WithDepth(), threads, 8);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      Run({steps[k]}, {0, 0, RasterMode::kBlocks}, expected);
+      Record(steps[k], tiled.WithDepth(), raster);
+      raster.Submit();
+      if (k % 3 != 1) continue;
+      raster.Finish();
+      ASSERT_TRUE(Same(expected, tiled)) << threads << " threads, after step " << k;
+    }
+    raster.Finish();
+    EXPECT_TRUE(Same(expected, tiled)) << threads << " threads";
+  }
+}
+
+// Copies of the colour buffer, into a window's memory or as the carry-over into the next
+// buffer drawn, copy the clears as written; and a clear owed to one buffer is still written
+// there when the next buffer is cleared.
+TEST_F(TiledEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
+  constexpr int kWidth = 70;
+  constexpr int kHeight = 45;
+  const std::vector<Step> first = Soup(41, kWidth, kHeight).MakeFrames(1, 4);
+  const std::vector<Step> second = Soup(42, kWidth, kHeight).Make(5);
+  for (const bool clearSecond : {false, true}) {
+    // Worked out without the tiles: the first frame, then the second over it (or over a
+    // clear of its own).
+    TestTarget firstFrame(kWidth, kHeight, kClearColor);
+    Run(first, {0, 0, RasterMode::kBlocks}, firstFrame);
+    TestTarget secondFrame = firstFrame;
+    std::vector<Step> secondSteps = second;
+    if (clearSecond) secondSteps.insert(secondSteps.begin(), first.front());
+    Run(secondSteps, {0, 0, RasterMode::kBlocks}, secondFrame);
+    for (const int threads : {1, 2, 8}) {
+      SCOPED_TRACE(::testing::Message()
+                   << threads << " threads" << (clearSecond ? ", second frame cleared" : ""));
+      TestTarget a(kWidth, kHeight, kClearColor);
+      TestTarget b(kWidth, kHeight, 0x00ABCDEFu);
+      std::vector<std::uint32_t> copied(static_cast<std::size_t>(kWidth) * kHeight);
+      TiledRaster raster(a.WithDepth(), threads, 8);
+      for (const Step& s : first) Record(s, a.WithDepth(), raster);
+      raster.CopyColorTo(copied.data());
+      raster.SubmitAll();
+      raster.RetargetColor(b.WithDepth().color, a.WithDepth().color);
+      for (const Step& s : secondSteps) {
+        if (!s.isClear) raster.CarryOverColor();
+        Record(s, b.WithDepth(), raster);
+      }
+      raster.Finish();
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const std::size_t at = static_cast<std::size_t>(y) * kWidth + x;
+          ASSERT_EQ(copied[at], firstFrame.ColorAt(x, y)) << "copy at " << x << "," << y;
+          ASSERT_EQ(a.ColorAt(x, y), firstFrame.ColorAt(x, y)) << "first at " << x << "," << y;
+          ASSERT_EQ(b.ColorAt(x, y), secondFrame.ColorAt(x, y)) << "second at " << x << "," << y;
+          // One depth buffer serves both colour buffers.
+          ASSERT_EQ(a.DepthAt(x, y), secondFrame.DepthAt(x, y)) << "depth at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A clear owed to one colour buffer is written there, not into the next buffer drawn into,
+// however that one's drawing starts: drawn over as it is, or cleared whole itself.
+TEST_F(TiledEquality, ClearsOwedToOneColourBufferStayWithIt) {
+  constexpr int kWidth = 66;
+  constexpr int kHeight = 40;
+  // A clear and a few draws, so that cells they leave are still owed at the switch.
+  Soup soup(51, kWidth, kHeight);
+  std::vector<Step> first = soup.MakeFrames(1, 0);
+  for (const Step& s : soup.Make(6)) {
+    if (!s.isClear) first.push_back(s);
+  }
+  TestTarget firstFrame(kWidth, kHeight, kClearColor);
+  Run(first, {0, 0, RasterMode::kBlocks}, firstFrame);
+  const std::vector<Step> second = Soup(52, kWidth, kHeight).MakeFrames(1, 3);
+  for (const bool clearSecond : {false, true}) {
+    for (const int threads : {1, 3}) {
+      TestTarget a(kWidth, kHeight, kClearColor);
+      TestTarget b(kWidth, kHeight, 0x00ABCDEFu);
+      TiledRaster raster(a.WithDepth(), threads, 8);
+      for (const Step& s : first) Record(s, a.WithDepth(), raster);
+      raster.RetargetColor(b.WithDepth().color, nullptr);
+      for (std::size_t k = clearSecond ? 0 : 1; k < second.size(); ++k)
+        Record(second[k], b.WithDepth(), raster);
+      raster.Finish();
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          ASSERT_EQ(a.ColorAt(x, y), firstFrame.ColorAt(x, y))
+              << threads << " threads" << (clearSecond ? ", second cleared" : "") << ", at " << x
+              << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // Whole draws recorded and their geometry run by the workers in chunks: lists split after

@@ -143,7 +143,9 @@ class TiledRaster::RowsSink final : public TriangleSink {
 };
 
 TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning)
-    : target_(target),
+    : cleared_(target.width, target.height, target.depth),
+      lazyClears_(tuning.lazyClears),
+      target_(target),
       color_(target.color),
       tileHeight_(tuning.tileRows > 0 ? tuning.tileRows
                   : threads > 1       ? kStripRows
@@ -153,6 +155,7 @@ TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& 
       handOverAll_(tuning.handOverAll),
       chunkRoom_(tuning.chunkRoom),
       pool_(threads) {
+  target_.cleared = lazyClears_ ? &cleared_ : nullptr;
   for (Batch& batch : batches_) {
     batch.owner = this;
     batch.tileStart.resize(static_cast<std::size_t>(TileCount()) + 1);
@@ -219,6 +222,10 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   command.colorValue = colorValue;
   command.depthValue = depthValue;
   command.clearRect = rect;
+  // A clear of every buffer of the whole target is owed cell by cell.
+  command.lazy = lazyClears_ && color && (command.clearDepth || target_.depth == nullptr) &&
+                 rect.left == 0 && rect.top == 0 && rect.right == target_.width &&
+                 rect.bottom == target_.height;
   Record(command, rect.top / tileHeight_, (rect.bottom - 1) / tileHeight_);
 }
 
@@ -456,6 +463,8 @@ void TiledRaster::DrawTile(const Batch& batch, int tile, int worker) {
       DrawCommand(command, rows);
     }
   }
+  // Whoever waits for the batch may read the band: it owes no clear past here.
+  cleared_.SettleRows(rows.top, rows.bottom);
 }
 
 // Every chunk was claimed before any tile, by a thread that runs it without waiting on
@@ -506,13 +515,21 @@ void TiledRaster::RasterizeInRows(const TriangleSetup& setup, const DepthRule& d
   }
 }
 
-void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) const {
+void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) {
   const RenderTarget target = TargetWith(command.color);
   if (command.kind == Kind::kClear) {
     const PixelRect part = Intersect(command.clearRect, rows);
+    if (part.top >= part.bottom) return;
+    if (command.lazy) {
+      cleared_.Mark(target.color, part.top, part.bottom, command.colorValue, command.depthValue);
+      return;
+    }
+    cleared_.Settle(part.left, part.top, part.right - 1, part.bottom - 1);
     if (command.clearColor) FillRows(target.color, target.width, part, command.colorValue);
     if (command.clearDepth) FillRows(target.depth, target.width, part, command.depthValue);
   } else if (command.kind == Kind::kCopy) {
+    // Copied as drawn, clears owed included.
+    cleared_.SettleRows(rows.top, rows.bottom);
     // Bands span the width, so a band's rows lie end to end.
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(rows.top) * target.width;
     const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(rows.bottom) * target.width;
@@ -632,6 +649,8 @@ void TiledRaster::Finish() {
     Start(batch, true);
     Reset(batch);
   }
+  // Alone, the caller drew at once and no band ended.
+  if (pool_.Threads() == 1) cleared_.SettleAll();
   KeepRoomForFrame();
 }
 

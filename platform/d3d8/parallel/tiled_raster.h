@@ -15,6 +15,7 @@
 
 #include "platform/d3d8/frame_buffers.h"
 #include "platform/d3d8/parallel/worker_pool.h"
+#include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
@@ -31,13 +32,16 @@ class TiledRaster final : public TriangleSink {
     int chunkPrimitives = 0;
     bool handOverAll = false;
     int chunkRoom = 0;
+    // Whether a clear of every buffer of the whole target is left to be written cell by cell
+    // as pixels are touched (see cleared_cells.h), or written at once (to compare the two).
+    bool lazyClears = true;
   };
 
   // Draws into `target`, whose buffers must outlive this, with `threads` threads in all (the
   // caller's among them). A tile is a band of rows the target's width across.
   TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning);
   TiledRaster(const RenderTarget& target, int threads, int tileRows = 0)
-      : TiledRaster(target, threads, Tuning{tileRows, 0, false, 0}) {}
+      : TiledRaster(target, threads, Tuning{tileRows, 0, false, 0, true}) {}
   ~TiledRaster();
   TiledRaster(const TiledRaster&) = delete;
   TiledRaster& operator=(const TiledRaster&) = delete;
@@ -87,7 +91,9 @@ class TiledRaster final : public TriangleSink {
     if (drawing_) CompleteDrawing();
   }
 
-  // Everything recorded is drawn when this returns; the buffers may then be read.
+  // Everything recorded is drawn when this returns; the buffers may then be read. Every
+  // reader of the buffers comes through here or through a band's end, where the clears still
+  // owed are written (a copy of the colour buffer, recorded, writes those of its band first).
   void Finish();
 
   // A draw that fails part way is taken back whole: Rollback(Mark()) forgets all recorded since.
@@ -106,6 +112,7 @@ class TiledRaster final : public TriangleSink {
     Kind kind;
     RasterMode mode;
     bool clearColor, clearDepth;
+    bool lazy;  // a clear owed cell by cell (see cleared_cells.h)
     std::uint16_t depthValue;
     std::uint32_t colorValue;
     std::uint32_t chunk;  // kChunk: which of the batch's chunks
@@ -151,6 +158,9 @@ class TiledRaster final : public TriangleSink {
   void Record(Command command, int firstTile, int lastTile);
   RasterRows TileRows(int tile) const;
 
+  // Clears owed to cells, their rows drawn by whichever thread draws their tile.
+  ClearedCells cleared_;
+  bool lazyClears_;
   RenderTarget target_;
   std::uint32_t* color_;                      // what commands recorded now draw into
   const std::uint32_t* carryFrom_ = nullptr;  // owed a copy into color_, see RetargetColor
@@ -197,7 +207,7 @@ class TiledRaster final : public TriangleSink {
   void DrawTile(const Batch& batch, int tile, int worker);
   void DrawChunkInTile(const Batch& batch, const Command& command, int tile, const RasterRows& rows,
                        int worker);
-  void DrawCommand(const Command& command, const RasterRows& rows) const;
+  void DrawCommand(const Command& command, const RasterRows& rows);
   // The target with another colour buffer: the one a command was recorded for.
   RenderTarget TargetWith(std::uint32_t* color) const;
   static void RasterizeInRows(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/lane_steps.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/row_shaders.h"
@@ -64,6 +65,16 @@ Coverage ClassifyWholeBlock(const BlockReach& reach, const std::int64_t (&corner
   return full ? Coverage::kFull : Coverage::kPartial;
 }
 
+// What a row of blocks owes to cells still cleared: whether it has any (`pending`), and
+// whether its blocks cover every pixel row of them, so that blocks are shaded over the clear
+// (`whole`) rather than having it written first.
+struct CellsOfRow {
+  bool pending = false;
+  bool whole = false;
+  int index = 0;
+  ClearedCells::Row row{};
+};
+
 // Blocks wholly inside, side by side in a row of blocks, gathered to be shaded together.
 struct WholeBlockRun {
   void Add(int i0) {
@@ -71,8 +82,16 @@ struct WholeBlockRun {
   }
 
   void Shade(const TriangleSetup& t, const DepthRule& depth, const LaneSteps& steps,
-             const RowShaders& shaders, const RenderTarget& target, int j0, int j1) {
-    if (blocks > 0) shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+             const RowShaders& shaders, const RenderTarget& target, const CellsOfRow& cells, int j0,
+             int j1) {
+    if (blocks == 0) return;
+    if (cells.whole) {
+      shaders.whollyInsideCleared(t, depth, steps, target, cells.row, first, blocks, j0, j1);
+    } else {
+      if (cells.pending)
+        target.cleared->SettleSpan(cells.index, first, first + blocks * kBlockSize - 1);
+      shaders.whollyInside(t, depth, steps, target, first, blocks, j0, j1);
+    }
     blocks = 0;
   }
 
@@ -172,8 +191,12 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
   const int lastY = std::min(t.maxY, band.bottom - 1);
   const int firstX = FirstBlockColumn(t, target.width);
   const ColumnShader column = rows.ColumnFor(t, depth);
+  ClearedCells* const cleared = target.cleared;
   if (column != nullptr && FitsOneColumn(t, firstX, target.width)) {
-    column(t, depth, target, firstX, std::max(t.minY, band.top), lastY);
+    const int top = std::max(t.minY, band.top);
+    if (cleared != nullptr && top <= lastY)
+      cleared->Settle(firstX, top, firstX + kBlockSize - 1, lastY);
+    column(t, depth, target, firstX, top, lastY);
     return;
   }
   LaneSteps steps;
@@ -190,6 +213,13 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
     for (int k = 0; k < 3; ++k) corner[k] += reach.across[k] * skipped;
     bool reached = false;
     WholeBlockRun run;
+    CellsOfRow cells;
+    if (cleared != nullptr && cleared->Pending(target, j0 / kBlockSize)) {
+      cells.pending = true;
+      cells.whole = cleared->CoversCellRows(j0, j1);
+      cells.index = j0 / kBlockSize;
+      cells.row = cleared->RowAt(cells.index);
+    }
     for (int i0 = firstX + skipped * kBlockSize; i0 <= t.maxX; i0 += kBlockSize) {
       const int i1 = std::min(i0 + kBlockSize - 1, t.maxX);
       const int width = i1 - i0 + 1;
@@ -210,19 +240,24 @@ void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
             i0 += more * kBlockSize;
           }
         } else {
-          run.Shade(t, depth, steps, shaders, target, j0, j1);
-          if (i0 + kBlockSize <= target.width) {
+          run.Shade(t, depth, steps, shaders, target, cells, j0, j1);
+          const bool inside = i0 + kBlockSize <= target.width;
+          if (inside && cells.whole) {
+            shaders.partlyInsideCleared(t, depth, steps, target, corner, i0, j0, j1, cells.row);
+          } else if (inside) {
+            if (cells.pending) cleared->SettleSpan(cells.index, i0, i0 + kBlockSize - 1);
             // Pixels past the bounds are outside the triangle, so the lanes that reach them
             // only rewrite what is there.
             shaders.partlyInside(t, depth, steps, target, corner, i0, j0, j1);
           } else {
+            if (cells.pending) cleared->SettleSpan(cells.index, i0, target.width - 1);
             rows.narrowBlock(t, depth, steps, target, corner, i0, j0, i1, j1);
           }
         }
       }
       for (int k = 0; k < 3; ++k) corner[k] += reach.across[k];
     }
-    run.Shade(t, depth, steps, shaders, target, j0, j1);
+    run.Shade(t, depth, steps, shaders, target, cells, j0, j1);
   }
 }
 

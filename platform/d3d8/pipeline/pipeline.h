@@ -18,12 +18,16 @@ constexpr std::size_t kRenderStateCount = 256;
 
 struct VertexKernels;
 struct RowShaderTable;
+class ClearedCells;
 
 struct RenderTarget {
   std::uint32_t* color;  // 0x00RRGGBB, `width` pixels per row
   std::uint16_t* depth;  // 16-bit depth, same layout; nullptr when the device has none
   int width;
   int height;
+  // Cells whose clear is still to be written (see cleared_cells.h); nullptr: clears are written
+  // at once, and every pixel holds its value.
+  ClearedCells* cleared = nullptr;
 };
 
 struct LightSlot {

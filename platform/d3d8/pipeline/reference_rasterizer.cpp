@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 
 namespace swd3d {
@@ -40,7 +41,11 @@ void RasterizeReference(const TriangleSetup& t, const DepthRule& depth,
 void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
                               const RenderTarget& target, const RasterRows& rows) {
   const int lastY = std::min(t.maxY, rows.bottom - 1);
-  for (int j = std::max(t.minY, rows.top); j <= lastY; ++j) {
+  const int firstY = std::max(t.minY, rows.top);
+  // Kept plain: every cell the bounds meet gets its clear first.
+  if (target.cleared != nullptr && firstY <= lastY)
+    target.cleared->Settle(t.minX, firstY, t.maxX, lastY);
+  for (int j = firstY; j <= lastY; ++j) {
     for (int i = t.minX; i <= t.maxX; ++i) {
       if (!Covers(t, i, j)) continue;
       const std::size_t index = static_cast<std::size_t>(j) * target.width + i;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/lane_steps.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/pixel_ops.h"
@@ -25,6 +26,19 @@ using WhollyInsideShader = void (*)(const TriangleSetup& t, const DepthRule& rul
                                     const LaneSteps& steps, const RenderTarget& target, int i0,
                                     int blocks, int j0, int j1);
 
+// The same two over rows j0 to j1 that are every pixel row of their row of cells, some of
+// whose columns still hold a clear (see cleared_cells.h): lanes in those take the clear's
+// colour and depth as the pixels' old ones, without reading the buffers, every lane of the
+// blocks is written, and the columns are forgotten.
+using WhollyInsideClearedShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                           const LaneSteps& steps, const RenderTarget& target,
+                                           const ClearedCells::Row& cells, int i0, int blocks,
+                                           int j0, int j1);
+using PartlyInsideClearedShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                           const LaneSteps& steps, const RenderTarget& target,
+                                           const std::int64_t (&corner)[3], int i0, int j0, int j1,
+                                           const ClearedCells::Row& cells);
+
 // A block cut short by the right side of the target: columns i0 to i1, pixel by pixel so that
 // nothing past it is touched, with the very values the lanes of a whole block would hold.
 using NarrowBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
@@ -39,6 +53,8 @@ using ColumnShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
 struct RowShaders {
   WhollyInsideShader whollyInside;
   PartlyInsideShader partlyInside;
+  WhollyInsideClearedShader whollyInsideCleared;
+  PartlyInsideClearedShader partlyInsideCleared;
 };
 
 struct RowShaderTable {
