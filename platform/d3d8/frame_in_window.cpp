@@ -17,7 +17,7 @@ bool FrameInWindow::AtWholeClear(NativeWindow& window, bool mayTake, TiledRaster
     raster.RetargetColor(buffers.Color(), nullptr);
     if (!window_->FinishFrameMemory(true)) return false;
   }
-  if (!mayTake || !window.QueuesFrames() || !window.FrameMemoryReadInProcess()) return true;
+  if (!mayTake || !window.QueuesFrames()) return true;
   std::uint32_t* memory = window.FrameMemory(buffers.Width(), buffers.Height());
   if (memory == nullptr) return true;
   window_ = &window;

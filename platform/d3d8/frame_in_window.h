@@ -1,6 +1,5 @@
 // On one thread, a frame that begins with a whole colour clear is drawn straight into the
-// window's memory for frames, so that Present has nothing to copy: where only this process
-// reads that memory (see NativeWindow::FrameMemoryReadInProcess).
+// window's memory for frames, so that Present has nothing to copy.
 //
 // The back buffer keeps its pixels across Present, and memory handed back to the window is no
 // longer the device's to read, so a presented frame is held in the window's memory, unshown,
@@ -31,9 +30,9 @@ namespace swd3d {
 class FrameInWindow {
  public:
   // At a whole colour clear about to be recorded on a one-thread raster: shows the held frame
-  // and, if `mayTake` and `window` takes frames late and has memory of the back buffer's size
-  // read in this process, draws from now on into that memory. False when the window refused the
-  // held frame (nothing is taken then).
+  // and, if `mayTake` and `window` takes frames late and has memory of the back buffer's size,
+  // draws from now on into that memory. False when the window refused the held frame (nothing
+  // is taken then).
   bool AtWholeClear(NativeWindow& window, bool mayTake, TiledRaster& raster, FrameBuffers& buffers);
 
   // Before anything else touches or reads the colour: a held frame is copied into the

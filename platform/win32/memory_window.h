@@ -45,16 +45,12 @@ class MemoryWindow final : public NativeWindow {
     frameHeight_ = spareHeight_;
     return accepting_;
   }
-  bool FrameMemoryReadInProcess() const override { return readInProcess_; }
   // Lets the device show each frame one Present late, as a window on a display does.
   void QueueFrames(bool queues) { queues_ = queues; }
   // Whether a queuing window offers its memory for frames (it does unless told not to), as a
   // window presenting through images of its own would; without, frames come through
   // PresentPixels as into a window surface.
   void OfferFrameMemory(bool offers) { offersMemory_ = offers; }
-  // Whether its memory counts as read in this process (it does unless told not to), or as read
-  // by a display server, as a window presenting through shared images is.
-  void ReadFrameMemoryInProcess(bool inProcess) { readInProcess_ = inProcess; }
 
   void Resize(int width, int height) {
     width_ = width;
@@ -84,7 +80,6 @@ class MemoryWindow final : public NativeWindow {
   bool accepting_ = true;
   bool queues_ = false;
   bool offersMemory_ = true;
-  bool readInProcess_ = true;
   bool spareOut_ = false;
   int spareWidth_ = 0;
   int spareHeight_ = 0;

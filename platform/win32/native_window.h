@@ -27,11 +27,6 @@ class NativeWindow {
   // anything), or with `show` false gives the piece back unshown.
   virtual std::uint32_t* FrameMemory(int /*width*/, int /*height*/) { return nullptr; }
   virtual bool FinishFrameMemory(bool /*show*/) { return false; }
-  // Whether that memory is read only by this process (a window in memory), not by a display
-  // server on another core. Only then does drawing a frame straight into it pay: a server
-  // pulls the frame's lines out of the drawing core's cache, and the next frame's clear pulls
-  // them back, which costs more than one streaming copy out of a buffer that stays in cache.
-  virtual bool FrameMemoryReadInProcess() const { return false; }
 
   // The toolkit's own window object (an SDL_Window* for real windows), for owner-aware dialogs.
   virtual void* SystemWindow() const { return nullptr; }

@@ -40,7 +40,6 @@ class RecordingWindow final : public NativeWindow {
     return accepted;
   }
   bool QueuesFrames() const override { return inner_.QueuesFrames(); }
-  bool FrameMemoryReadInProcess() const override { return inner_.FrameMemoryReadInProcess(); }
   std::uint32_t* FrameMemory(int width, int height) override {
     CheckShownUnchanged();
     return inner_.FrameMemory(width, height);
@@ -274,18 +273,6 @@ TEST(FramesInWindowMemory, TheProgramsSceneComesThroughTheMemoryUnchanged) {
       EXPECT_TRUE(rig.Screen().Frame() == copied[k - 1]) << "angle " << kAngles[k - 1];
     }
   }
-}
-
-// Memory a display server reads is not drawn into on one thread (drawing there costs more than
-// the copy it saves): each frame is copied out by its own Present.
-TEST(FramesInWindowMemory, MemoryReadByADisplayServerIsNotDrawnInto) {
-  OneThreadFrames frames(true);
-  frames.Window().Inner().ReadFrameMemoryInProcess(false);
-  for (std::size_t k = 0; k < 3; ++k) {
-    ASSERT_EQ(frames.Run("Cd"), S_OK);
-    EXPECT_EQ(frames.Window().Shown().size(), k + 1);
-  }
-  EXPECT_EQ(frames.Window().Inner().PresentsFromMemory(), 0);
 }
 
 // A refusal is reported by the first Present after the window refused a frame: for a frame
