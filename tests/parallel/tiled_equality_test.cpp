@@ -162,7 +162,6 @@ struct Way {
   // default).
   int chunk = -1;
   int chunkRoom = 0;  // room for each chunk's triangles (0: the default)
-  bool lazyClears = true;
 };
 
 class TiledEquality : public PipelineTest {
@@ -221,9 +220,8 @@ class TiledEquality : public PipelineTest {
       return;
     }
     const bool wholeDraws = way.chunk >= 0;
-    TiledRaster raster(
-        target, way.threads,
-        {way.tileRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom, way.lazyClears});
+    TiledRaster raster(target, way.threads,
+                       {way.tileRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom});
     raster.SetRasterMode(way.mode);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       Record(steps[k], target, raster, wholeDraws);

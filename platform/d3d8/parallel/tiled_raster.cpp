@@ -144,7 +144,6 @@ class TiledRaster::RowsSink final : public TriangleSink {
 
 TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning)
     : cleared_(target.width, target.height, target.depth),
-      lazyClears_(tuning.lazyClears),
       target_(target),
       color_(target.color),
       tileHeight_(tuning.tileRows > 0 ? tuning.tileRows
@@ -155,7 +154,7 @@ TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& 
       handOverAll_(tuning.handOverAll),
       chunkRoom_(tuning.chunkRoom),
       pool_(threads) {
-  target_.cleared = lazyClears_ ? &cleared_ : nullptr;
+  target_.cleared = &cleared_;
   for (Batch& batch : batches_) {
     batch.owner = this;
     batch.tileStart.resize(static_cast<std::size_t>(TileCount()) + 1);
@@ -223,9 +222,8 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   command.depthValue = depthValue;
   command.clearRect = rect;
   // A clear of every buffer of the whole target is owed cell by cell.
-  command.lazy = lazyClears_ && color && (command.clearDepth || target_.depth == nullptr) &&
-                 rect.left == 0 && rect.top == 0 && rect.right == target_.width &&
-                 rect.bottom == target_.height;
+  command.lazy = color && (command.clearDepth || target_.depth == nullptr) && rect.left == 0 &&
+                 rect.top == 0 && rect.right == target_.width && rect.bottom == target_.height;
   Record(command, rect.top / tileHeight_, (rect.bottom - 1) / tileHeight_);
 }
 

@@ -32,16 +32,13 @@ class TiledRaster final : public TriangleSink {
     int chunkPrimitives = 0;
     bool handOverAll = false;
     int chunkRoom = 0;
-    // Whether a clear of every buffer of the whole target is left to be written cell by cell
-    // as pixels are touched (see cleared_cells.h), or written at once (to compare the two).
-    bool lazyClears = true;
   };
 
   // Draws into `target`, whose buffers must outlive this, with `threads` threads in all (the
   // caller's among them). A tile is a band of rows the target's width across.
   TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning);
   TiledRaster(const RenderTarget& target, int threads, int tileRows = 0)
-      : TiledRaster(target, threads, Tuning{tileRows, 0, false, 0, true}) {}
+      : TiledRaster(target, threads, Tuning{tileRows, 0, false, 0}) {}
   ~TiledRaster();
   TiledRaster(const TiledRaster&) = delete;
   TiledRaster& operator=(const TiledRaster&) = delete;
@@ -160,7 +157,6 @@ class TiledRaster final : public TriangleSink {
 
   // Clears owed to cells, their rows drawn by whichever thread draws their tile.
   ClearedCells cleared_;
-  bool lazyClears_;
   RenderTarget target_;
   std::uint32_t* color_;                      // what commands recorded now draw into
   const std::uint32_t* carryFrom_ = nullptr;  // owed a copy into color_, see RetargetColor
