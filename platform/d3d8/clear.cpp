@@ -27,6 +27,22 @@ std::uint16_t StoredDepth(float z) {
   return static_cast<std::uint16_t>(std::lround(clamped * kDepthScale));
 }
 
+ColorCover ClearedColor(const FrameBuffers& buffers, DWORD count, const D3DRECT* rects,
+                        DWORD flags) {
+  if ((flags & D3DCLEAR_TARGET) == 0 || !IsClearValid(buffers, count, rects, flags)) {
+    return ColorCover::kNone;
+  }
+  if (count == 0) return ColorCover::kWhole;
+  const PixelRect whole = buffers.Whole();
+  for (DWORD i = 0; i < count; ++i) {
+    const PixelRect r = buffers.Clip(rects[i]);
+    if (r.left == whole.left && r.top == whole.top && r.right == whole.right &&
+        r.bottom == whole.bottom)
+      return ColorCover::kWhole;
+  }
+  return ColorCover::kPart;
+}
+
 HRESULT ClearBuffers(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
                      const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z) {
   if (!IsClearValid(buffers, count, rects, flags)) return D3DERR_INVALIDCALL;

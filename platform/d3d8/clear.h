@@ -21,6 +21,12 @@ std::uint16_t StoredDepth(float z);
 // target) or, for a count of 0, over the whole target. D3DERR_INVALIDCALL, with nothing cleared,
 // for no or unknown flags, rectangles missing for a non-zero count, a depth clear without a depth
 // buffer and any stencil clear (the device never has a stencil buffer).
+// How much of the colour buffer a Clear with these arguments writes: none (an invalid call, or
+// no colour flag), part, or the whole target (no rectangles, or one that covers it).
+enum class ColorCover { kNone, kPart, kWhole };
+ColorCover ClearedColor(const FrameBuffers& buffers, DWORD count, const D3DRECT* rects,
+                        DWORD flags);
+
 HRESULT ClearBuffers(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
                      const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z);
 

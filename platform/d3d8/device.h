@@ -7,6 +7,7 @@
 
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
+#include "platform/d3d8/frame_in_window.h"
 #include "platform/d3d8/light_table.h"
 #include "platform/d3d8/parallel/frame_queue.h"
 #include "platform/d3d8/parallel/tiled_raster.h"
@@ -73,12 +74,16 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void BindStream(VertexBuffer* buffer, UINT stride);
   HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) const;
   DrawState CurrentDrawState() const;
+  // Before a draw or a partial colour clear: a frame held in the window's memory comes back
+  // into the device's buffer (see FrameInWindow); a refusal then loses the device.
+  void UseOwnColor();
 
   IDirect3D8* root_;
   HWND window_;
   FrameBuffers buffers_;
-  TiledRaster raster_;  // draws into buffers_: clears and triangles are recorded, then drawn
-  FrameQueue frames_;   // the frame in flight, shown by the next Present
+  TiledRaster raster_;    // draws into buffers_: clears and triangles are recorded, then drawn
+  FrameQueue frames_;     // the frame in flight, shown by the next Present
+  FrameInWindow direct_;  // on one thread, the frame drawn into the window's memory
   RenderStateTable renderStates_;
   D3DMATRIX world_;
   D3DMATRIX view_;

@@ -39,6 +39,7 @@ class MemoryWindow final : public NativeWindow {
     spareOut_ = false;
     if (!show) return true;
     ++presents_;
+    ++presentsFromMemory_;
     frame_.swap(spare_);
     frameWidth_ = spareWidth_;
     frameHeight_ = spareHeight_;
@@ -59,6 +60,8 @@ class MemoryWindow final : public NativeWindow {
   void StopAccepting() { accepting_ = false; }
 
   int Presents() const { return presents_; }
+  // Of those, the frames shown from the window's memory, with no copy through PresentPixels.
+  int PresentsFromMemory() const { return presentsFromMemory_; }
   int FrameWidth() const { return frameWidth_; }
   int FrameHeight() const { return frameHeight_; }
   // The presented pixel at (x, y), 0x00RRGGBB.
@@ -73,6 +76,7 @@ class MemoryWindow final : public NativeWindow {
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   int presents_ = 0;
+  int presentsFromMemory_ = 0;
   bool accepting_ = true;
   bool queues_ = false;
   bool offersMemory_ = true;

@@ -1,5 +1,4 @@
 // The device's state, its draws and its frames, and the windows they are shown in.
-#include "platform/d3d8/device.h"
 #include "tests/fuzz/argument_choices.h"
 #include "tests/fuzz/session.h"
 
@@ -102,11 +101,10 @@ void Session::Present() {
   if (FAILED(result)) return;
   ++outcome_.presentsAccepted;
   if (device->lost) return Violation("Present succeeded on a lost device");
-  // In flight, this Present showed the frame before, or none: what it shows is checked by the
-  // equality tests, and a refusal is reported by a later Present.
-  if (window.QueuesFrames() && static_cast<swd3d::Device*>(device->device)->DrawThreads() > 1) {
-    return;
-  }
+  // A window that takes frames late may get this frame later (in flight with workers, held in
+  // its memory on one thread): what it shows is checked by the equality tests, and a refusal
+  // is reported by a later Present.
+  if (window.QueuesFrames()) return;
   if (refusing_[shownIn]) return Violation("Present succeeded into a window that refuses frames");
   if (window.Presents() != presentsBefore + 1) return Violation("Present showed no frame");
   if (window.FrameWidth() != static_cast<int>(device->width) ||

@@ -1,0 +1,349 @@
+// One thread, a window that takes frames late and offers its memory: a frame that begins with a
+// whole colour clear is drawn straight into that memory and held there until the next frame
+// shows whether it needs the pixels. Every frame shown must be the one the copying path shows
+// (the same window not offering memory), in the same order, at most one Present late.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/scene_rig.h"
+#include "device/d3d8.h"
+#include "platform/d3d8/device.h"
+#include "platform/d3d8/runtime.h"
+#include "platform/win32/memory_window.h"
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/support/forced_thread_count.h"
+
+namespace {
+
+using Frame = std::vector<std::uint32_t>;
+
+// A window in memory that keeps every frame it shows, however it got it, and notes a shown
+// frame whose pixels change before the next one is shown (memory written after it went back).
+class RecordingWindow final : public NativeWindow {
+ public:
+  RecordingWindow(int width, int height, bool offersMemory) : inner_(width, height) {
+    inner_.QueueFrames(true);
+    inner_.OfferFrameMemory(offersMemory);
+  }
+
+  void GetClientSize(int* width, int* height) const override {
+    inner_.GetClientSize(width, height);
+  }
+  bool PresentPixels(const std::uint32_t* pixels, int width, int height) override {
+    CheckShownUnchanged();
+    const bool accepted = inner_.PresentPixels(pixels, width, height);
+    shown_.push_back(inner_.Frame());
+    return accepted;
+  }
+  bool QueuesFrames() const override { return inner_.QueuesFrames(); }
+  std::uint32_t* FrameMemory(int width, int height) override {
+    CheckShownUnchanged();
+    return inner_.FrameMemory(width, height);
+  }
+  bool FinishFrameMemory(bool show) override {
+    CheckShownUnchanged();
+    const bool accepted = inner_.FinishFrameMemory(show);
+    if (show) shown_.push_back(inner_.Frame());
+    return accepted;
+  }
+
+  MemoryWindow& Inner() { return inner_; }
+  const std::vector<Frame>& Shown() {
+    CheckShownUnchanged();
+    return shown_;
+  }
+  bool ShownFrameChanged() const { return shownChanged_; }
+
+ private:
+  void CheckShownUnchanged() {
+    if (!shown_.empty() && inner_.Frame() != shown_.back()) shownChanged_ = true;
+  }
+
+  MemoryWindow inner_;
+  std::vector<Frame> shown_;
+  bool shownChanged_ = false;
+};
+
+// A one-thread device on a window of its own, with a second window to present into instead,
+// running frames written as strings of steps, each frame ended by a Present:
+//   C  clear colour and depth whole         c  clear colour whole through a rectangle past it
+//   p  clear part of the colour             q  clear colour through a rectangle a row short
+//   z  clear depth only                     x  a colour clear refused as invalid (stencil)
+//   d  draw two triangles                   l  rewrite the vertex colours through Lock
+//   o  present into the second window        s  the window stops accepting frames
+//   n  the window stops taking frames late
+class OneThreadFrames {
+ public:
+  explicit OneThreadFrames(bool offersMemory)
+      : window_(kWidth, kHeight, offersMemory), other_(kWidth, kHeight, offersMemory) {
+    test_support::ForcedThreadCount forced(1);
+    root_ = swd3d::CreateRoot(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = runtime_test::ProgramParameters();
+    EXPECT_EQ(runtime_test::CreateProgramDevice(root_, &window_, &p, &device_), S_OK);
+    EXPECT_EQ(static_cast<swd3d::Device*>(device_)->DrawThreads(), 1);
+    EXPECT_EQ(device_->CreateVertexBuffer(sizeof(kTriangles), 0, kFvf, D3DPOOL_MANAGED, &buffer_),
+              S_OK);
+    WriteVertices(0);
+    device_->SetStreamSource(0, buffer_, sizeof(Vertex));
+    device_->SetVertexShader(kFvf);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  }
+  ~OneThreadFrames() { Release(); }
+  OneThreadFrames(const OneThreadFrames&) = delete;
+  OneThreadFrames& operator=(const OneThreadFrames&) = delete;
+
+  RecordingWindow& Window() { return window_; }
+  RecordingWindow& Other() { return other_; }
+
+  HRESULT Run(const std::string& steps) {
+    const auto k = static_cast<DWORD>(frame_++);
+    bool elsewhere = false;
+    device_->BeginScene();
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      const DWORD color = 0x00102030u * (k + 1) + static_cast<DWORD>(s);
+      switch (steps[s]) {
+        case 'C':
+          device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
+          break;
+        case 'c': {
+          const D3DRECT past{-3, -2, kWidth + 5, kHeight + 1};
+          device_->Clear(1, &past, D3DCLEAR_TARGET, color, 0.0f, 0);
+          break;
+        }
+        case 'p': {
+          const D3DRECT part{5, 7, 51, 30};
+          device_->Clear(1, &part, D3DCLEAR_TARGET, color, 0.0f, 0);
+          break;
+        }
+        case 'q': {
+          const D3DRECT rowShort{0, 0, kWidth, kHeight - 1};
+          device_->Clear(1, &rowShort, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
+          break;
+        }
+        case 'z':
+          device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.6f, 0);
+          break;
+        case 'x':
+          EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, color, 1.0f, 0),
+                    D3DERR_INVALIDCALL);
+          break;
+        case 'd':
+          device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3 * ((k + s) % kTriangleCount), 2);
+          break;
+        case 'l':
+          WriteVertices(k + 1);
+          break;
+        case 'o':
+          elsewhere = true;
+          break;
+        case 's':
+          window_.Inner().StopAccepting();
+          break;
+        case 'n':
+          window_.Inner().QueueFrames(false);
+          break;
+        default:
+          ADD_FAILURE() << "no step " << steps[s];
+      }
+    }
+    device_->EndScene();
+    return device_->Present(nullptr, nullptr, elsewhere ? &other_ : nullptr, nullptr);
+  }
+
+  void Release() {
+    if (device_ == nullptr) return;
+    device_->SetStreamSource(0, nullptr, 0);
+    buffer_->Release();
+    device_->Release();
+    root_->Release();
+    device_ = nullptr;
+  }
+
+  static constexpr int kWidth = 61;
+  static constexpr int kHeight = 45;
+
+ private:
+  struct Vertex {
+    float x, y, z;
+    DWORD color;
+  };
+  static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+  static constexpr int kTriangleCount = 4;
+  static constexpr Vertex kTriangles[3 * (kTriangleCount + 1)] = {
+      {-0.9f, -0.8f, 0.5f, 0xFF0000}, {0.7f, 0.9f, 0.5f, 0x00FF00},
+      {0.8f, -0.6f, 0.5f, 0x0000FF},  {-0.5f, 0.9f, 0.3f, 0xFFFFFF},
+      {0.9f, 0.2f, 0.7f, 0x808080},   {-0.2f, -0.9f, 0.1f, 0x102030},
+      {-1.2f, 0.1f, 0.9f, 0x00FFFF},  {0.1f, 1.3f, 0.2f, 0xFF00FF},
+      {0.4f, -0.2f, 0.4f, 0xFFFF00},  {-0.3f, -0.3f, 0.0f, 0x405060},
+      {0.95f, 0.95f, 0.6f, 0x000000}, {0.9f, -0.95f, 0.8f, 0xABCDEF},
+      {-0.9f, 0.9f, 0.2f, 0x123456},  {-0.8f, -0.9f, 0.9f, 0x654321},
+      {0.2f, 0.0f, 0.5f, 0x0F0F0F},
+  };
+
+  // The triangles with every colour turned by `turn`.
+  void WriteVertices(DWORD turn) {
+    Vertex vertices[std::size(kTriangles)];
+    std::memcpy(vertices, kTriangles, sizeof(vertices));
+    for (Vertex& v : vertices) v.color ^= 0x00135713u * turn;
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer_->Lock(0, 0, &data, 0), S_OK);
+    std::memcpy(data, vertices, sizeof(vertices));
+    buffer_->Unlock();
+  }
+
+  RecordingWindow window_;
+  RecordingWindow other_;
+  IDirect3D8* root_ = nullptr;
+  IDirect3DDevice8* device_ = nullptr;
+  IDirect3DVertexBuffer8* buffer_ = nullptr;
+  int frame_ = 0;
+};
+
+struct Sequence {
+  const char* name;
+  std::vector<std::string> frames;
+};
+
+// Each sequence starts and ends with frames the program's way, so that the rest are drawn over
+// or after a frame held in the window's memory, and all but the last frame end up shown.
+const Sequence kSequences[] = {
+    {"the program's way", {"Cd", "Cdd", "Cd", "Cd"}},
+    {"drawn over the frame before", {"Cd", "d", "dd", "Cd", "pd", "Cd", "zd", "Cpd", "Cd"}},
+    {"drawing nothing", {"Cd", "", "", "Cd", "", "d", "", "Cd"}},
+    {"clears that are not the frame's first", {"Cd", "dCd", "Cd", "zCd", "pCd", "Cd"}},
+    {"clears almost or past whole", {"Cd", "qd", "Cd", "cd", "cdq", "Cd"}},
+    {"invalid colour clears", {"Cd", "xd", "Cd", "xCd", "Cxd", "Cd"}},
+    {"vertices rewritten between frames", {"Cd", "lCd", "ld", "Cld", "Cd"}},
+    {"presents into another window", {"Cd", "Cdo", "Cd", "o", "Cd", "do", "", "Cd", "Cdo", "Cd"}},
+};
+
+TEST(FramesInWindowMemory, ShowTheCopyingPathsFramesInOrderAtMostOnePresentLate) {
+  for (const Sequence& sequence : kSequences) {
+    SCOPED_TRACE(sequence.name);
+    OneThreadFrames copying(false);
+    OneThreadFrames direct(true);
+    for (std::size_t k = 0; k < sequence.frames.size(); ++k) {
+      ASSERT_EQ(copying.Run(sequence.frames[k]), S_OK);
+      ASSERT_EQ(direct.Run(sequence.frames[k]), S_OK);
+      const auto copied = copying.Window().Shown().size();
+      const auto shown = direct.Window().Shown().size();
+      EXPECT_TRUE(shown == copied || shown + 1 == copied) << "frame " << k;
+    }
+    for (const bool other : {false, true}) {
+      const std::vector<Frame>& copied = other ? copying.Other().Shown() : copying.Window().Shown();
+      const std::vector<Frame>& shown = other ? direct.Other().Shown() : direct.Window().Shown();
+      EXPECT_EQ(shown.size() + (other ? 0 : 1), copied.size()) << "the last frame is held";
+      for (std::size_t k = 0; k < std::min(shown.size(), copied.size()); ++k)
+        EXPECT_TRUE(shown[k] == copied[k]) << (other ? "other window, " : "") << "frame " << k;
+    }
+    EXPECT_EQ(copying.Window().Inner().PresentsFromMemory(), 0);
+    EXPECT_GT(direct.Window().Inner().PresentsFromMemory(), 0);
+    EXPECT_FALSE(direct.Window().ShownFrameChanged());
+    EXPECT_FALSE(direct.Other().ShownFrameChanged());
+  }
+}
+
+// The program's own frames, one per angle: each goes through the window's memory, with no copy
+// by PresentPixels, and arrives one Present late exactly as the copying path shows it at once.
+TEST(FramesInWindowMemory, TheProgramsSceneComesThroughTheMemoryUnchanged) {
+  constexpr float kAngles[] = {0.0f, 1.3f, 2.6f, 4.1f, 5.6f};
+  std::vector<Frame> copied;
+  {
+    perf::SceneRig rig(perf::RigShape{perf::kSceneSize, perf::kSceneSize, 1, true});
+    ASSERT_TRUE(rig.Ready()) << rig.Problem();
+    rig.Screen().OfferFrameMemory(false);
+    for (const float angle : kAngles) {
+      ASSERT_EQ(rig.RenderAt(angle), S_OK);
+      copied.push_back(rig.Screen().Frame());
+    }
+    EXPECT_EQ(rig.Screen().Presents(), static_cast<int>(std::size(kAngles)));
+  }
+  perf::SceneRig rig(perf::RigShape{perf::kSceneSize, perf::kSceneSize, 1, true});
+  ASSERT_TRUE(rig.Ready()) << rig.Problem();
+  ASSERT_EQ(rig.RealDevice().DrawThreads(), 1);
+  for (std::size_t k = 0; k < std::size(kAngles); ++k) {
+    ASSERT_EQ(rig.RenderAt(kAngles[k]), S_OK);
+    ASSERT_EQ(rig.Screen().Presents(), static_cast<int>(k));
+    EXPECT_EQ(rig.Screen().PresentsFromMemory(), static_cast<int>(k));
+    if (k > 0) {
+      EXPECT_TRUE(rig.Screen().Frame() == copied[k - 1]) << "angle " << kAngles[k - 1];
+    }
+  }
+}
+
+// A refusal is reported by the first Present after the window refused a frame: for a frame
+// held in the memory, the Present after the frame's own, as with frames in flight.
+struct Refusal {
+  const char* name;
+  std::vector<std::string> frames;      // `s`: the window stops accepting frames
+  std::size_t lostCopying, lostDirect;  // the first Present to report the loss
+};
+
+const Refusal kRefusals[] = {
+    {"the held frame, at the next frame's clear", {"Cd", "Cd", "sCd", "Cd"}, 2, 2},
+    {"a frame just held, at the next frame's clear", {"Cd", "Cd", "Cds", "Cd", "Cd"}, 2, 3},
+    {"the held frame, at a draw over it", {"Cd", "Cd", "sd", "Cd"}, 2, 2},
+    {"the held frame, at a draw of a frame shown elsewhere", {"Cd", "Cd", "sdo", "Cd"}, 3, 2},
+    {"the held frame, at a clear of a frame shown elsewhere", {"Cd", "Cd", "sCdo", "Cd"}, 3, 2},
+    {"a frame just held, at a draw over it", {"Cd", "Cds", "d", "Cd"}, 1, 2},
+    {"a frame drawn over another, at once", {"Cd", "d", "ds", "Cd"}, 2, 2},
+    {"the held frame, at a Present of nothing", {"Cd", "Cd", "s", "Cd"}, 2, 2},
+    {"the held frame, at a Present of nothing elsewhere", {"Cd", "Cd", "so", "Cd"}, 3, 2},
+    {"a frame just held, at a Present of nothing", {"Cd", "Cds", "", "Cd"}, 1, 2},
+};
+
+TEST(FramesInWindowMemory, ARefusalIsReportedByTheFirstPresentAfterIt) {
+  for (const Refusal& refusal : kRefusals) {
+    for (const bool memory : {false, true}) {
+      SCOPED_TRACE(std::string(refusal.name) + (memory ? ", into memory" : ", copying"));
+      OneThreadFrames frames(memory);
+      const std::size_t lostAt = memory ? refusal.lostDirect : refusal.lostCopying;
+      std::size_t shownWhenLost = 0;
+      for (std::size_t k = 0; k < refusal.frames.size(); ++k) {
+        const HRESULT result = frames.Run(refusal.frames[k]);
+        if (k < lostAt) {
+          EXPECT_EQ(result, S_OK) << "Present " << k;
+          continue;
+        }
+        EXPECT_EQ(result, D3DERR_DEVICELOST) << "Present " << k;
+        if (k == lostAt) shownWhenLost = frames.Window().Shown().size();
+        EXPECT_EQ(frames.Window().Shown().size(), shownWhenLost) << "shown after the loss";
+      }
+    }
+  }
+}
+
+// As the device goes, a frame held in the memory is given back unshown, as a frame in flight is.
+TEST(FramesInWindowMemory, ReleasingTheDeviceGivesTheHeldMemoryBack) {
+  OneThreadFrames frames(true);
+  ASSERT_EQ(frames.Run("Cd"), S_OK);
+  ASSERT_EQ(frames.Run("Cd"), S_OK);
+  ASSERT_EQ(frames.Window().Shown().size(), 1u);
+  frames.Release();
+  EXPECT_EQ(frames.Window().Shown().size(), 1u);
+  MemoryWindow& window = frames.Window().Inner();
+  EXPECT_NE(window.FrameMemory(OneThreadFrames::kWidth, OneThreadFrames::kHeight), nullptr)
+      << "the window's piece of memory is still out";
+  window.FinishFrameMemory(false);
+}
+
+// A window that stops taking frames late while a frame is drawn into its memory gets that
+// frame at once, and every frame after it.
+TEST(FramesInWindowMemory, AWindowThatStopsQueuingGetsTheFrameInItsMemoryAtOnce) {
+  OneThreadFrames copying(false);
+  OneThreadFrames direct(true);
+  for (OneThreadFrames* frames : {&copying, &direct}) {
+    for (const char* steps : {"Cd", "Cd", "Cdn"}) ASSERT_EQ(frames->Run(steps), S_OK);
+    EXPECT_EQ(frames->Window().Shown().size(), 3u);
+    for (const char* steps : {"Cd", "d"}) ASSERT_EQ(frames->Run(steps), S_OK);
+    EXPECT_EQ(frames->Window().Shown().size(), 5u);
+  }
+  EXPECT_TRUE(direct.Window().Shown() == copying.Window().Shown());
+  EXPECT_EQ(direct.Window().Inner().PresentsFromMemory(), 2) << "frames 0 and 1";
+}
+
+}  // namespace
