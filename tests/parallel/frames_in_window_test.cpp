@@ -15,9 +15,15 @@
 #include "platform/d3d8/runtime.h"
 #include "platform/win32/memory_window.h"
 #include "tests/runtime/runtime_fixture.h"
+#include "tests/support/clip_space_triangles.h"
 #include "tests/support/forced_thread_count.h"
 
 namespace {
+
+using test_support::ClipSpaceVertex;
+using test_support::kClipSpaceFvf;
+using test_support::kClipTriangleCount;
+using test_support::kClipTriangles;
 
 using Frame = std::vector<std::uint32_t>;
 
@@ -85,11 +91,12 @@ class OneThreadFrames {
     D3DPRESENT_PARAMETERS p = runtime_test::ProgramParameters();
     EXPECT_EQ(runtime_test::CreateProgramDevice(root_, &window_, &p, &device_), S_OK);
     EXPECT_EQ(static_cast<swd3d::Device*>(device_)->DrawThreads(), 1);
-    EXPECT_EQ(device_->CreateVertexBuffer(sizeof(kTriangles), 0, kFvf, D3DPOOL_MANAGED, &buffer_),
+    EXPECT_EQ(device_->CreateVertexBuffer(sizeof(kClipTriangles), 0, kClipSpaceFvf, D3DPOOL_MANAGED,
+                                          &buffer_),
               S_OK);
     WriteVertices(0);
-    device_->SetStreamSource(0, buffer_, sizeof(Vertex));
-    device_->SetVertexShader(kFvf);
+    device_->SetStreamSource(0, buffer_, sizeof(ClipSpaceVertex));
+    device_->SetVertexShader(kClipSpaceFvf);
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   }
   ~OneThreadFrames() { Release(); }
@@ -132,7 +139,7 @@ class OneThreadFrames {
                     D3DERR_INVALIDCALL);
           break;
         case 'd':
-          device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3 * ((k + s) % kTriangleCount), 2);
+          device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3 * ((k + s) % kClipTriangleCount), 2);
           break;
         case 'l':
           WriteVertices(k + 1);
@@ -167,28 +174,11 @@ class OneThreadFrames {
   static constexpr int kHeight = 45;
 
  private:
-  struct Vertex {
-    float x, y, z;
-    DWORD color;
-  };
-  static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-  static constexpr int kTriangleCount = 4;
-  static constexpr Vertex kTriangles[3 * (kTriangleCount + 1)] = {
-      {-0.9f, -0.8f, 0.5f, 0xFF0000}, {0.7f, 0.9f, 0.5f, 0x00FF00},
-      {0.8f, -0.6f, 0.5f, 0x0000FF},  {-0.5f, 0.9f, 0.3f, 0xFFFFFF},
-      {0.9f, 0.2f, 0.7f, 0x808080},   {-0.2f, -0.9f, 0.1f, 0x102030},
-      {-1.2f, 0.1f, 0.9f, 0x00FFFF},  {0.1f, 1.3f, 0.2f, 0xFF00FF},
-      {0.4f, -0.2f, 0.4f, 0xFFFF00},  {-0.3f, -0.3f, 0.0f, 0x405060},
-      {0.95f, 0.95f, 0.6f, 0x000000}, {0.9f, -0.95f, 0.8f, 0xABCDEF},
-      {-0.9f, 0.9f, 0.2f, 0x123456},  {-0.8f, -0.9f, 0.9f, 0x654321},
-      {0.2f, 0.0f, 0.5f, 0x0F0F0F},
-  };
-
   // The triangles with every colour turned by `turn`.
   void WriteVertices(DWORD turn) {
-    Vertex vertices[std::size(kTriangles)];
-    std::memcpy(vertices, kTriangles, sizeof(vertices));
-    for (Vertex& v : vertices) v.color ^= 0x00135713u * turn;
+    ClipSpaceVertex vertices[std::size(kClipTriangles)];
+    std::memcpy(vertices, kClipTriangles, sizeof(vertices));
+    for (ClipSpaceVertex& v : vertices) v.color ^= 0x00135713u * turn;
     BYTE* data = nullptr;
     ASSERT_EQ(buffer_->Lock(0, 0, &data, 0), S_OK);
     std::memcpy(data, vertices, sizeof(vertices));
