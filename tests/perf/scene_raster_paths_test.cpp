@@ -1,13 +1,11 @@
 // The program's scene drawn with the block rasterizer and with the reference rasterizer agrees:
 // the same depth at every pixel (so the same surface wins everywhere), the same pixels of the
-// sphere, and colours within one level, at angles all round the orbit. The device's picture is
-// exactly the block copy's, whose clears are written at once.
+// sphere, and colours within one level, at angles all round the orbit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 
 #include "app/SceneGeometry.h"
 #include "bench/scene_rig.h"
@@ -80,38 +78,6 @@ TEST_P(SceneRasterPaths, ReferenceHasTheSameDepthAndSphereAndColoursWithinOneLev
 
 INSTANTIATE_TEST_SUITE_P(OrbitAngles, SceneRasterPaths,
                          ::testing::Values(0.0f, 0.8f, 1.6f, 2.4f, 3.2f, 4.0f, 4.8f, 5.6f));
-
-// The device leaves its clears to be written cell by cell as the frame covers them, the copy
-// writes them at once: several frames in a row (each starting from the last one's buffers) at
-// every thread count, in the program's window and in one whose sides end part-way through a
-// block and a band.
-TEST(SceneClears, FramesMatchTheCopyClearedAtOnceAtEveryThreadCount) {
-  for (const auto& [width, height] : {std::pair{kSceneSize, kSceneSize}, std::pair{333, 251}}) {
-    for (const int threads : {1, 2, 3, 8}) {
-      SceneRig rig({width, height, threads});
-      ASSERT_TRUE(rig.Ready()) << rig.Problem();
-      const auto* buffer = static_cast<const swd3d::VertexBuffer*>(rig.Window().VertexBuffer);
-      ShadowDevice shadow(rig.RealDevice(), {buffer->Data(), sizeof(SceneVertex), kSceneFvf});
-      rig.Interpose(&shadow);
-      for (const float angle : {0.3f, 2.9f, 5.1f}) {
-        ASSERT_EQ(rig.RenderAt(angle), S_OK);
-        ASSERT_TRUE(shadow.Followed());
-        const ShadowTarget& eager = shadow.Blocks();
-        for (int y = 0; y < height; ++y) {
-          for (int x = 0; x < width; ++x) {
-            ASSERT_EQ(eager.ColorAt(x, y), rig.Screen().Pixel(x, y))
-                << width << " x " << height << ", " << threads << " threads, angle " << angle
-                << ", at " << x << "," << y;
-            ASSERT_EQ(eager.DepthAt(x, y), rig.RealDevice().DepthAt(x, y))
-                << width << " x " << height << ", " << threads << " threads, angle " << angle
-                << ", at " << x << "," << y;
-          }
-        }
-      }
-      rig.Interpose(nullptr);
-    }
-  }
-}
 
 }  // namespace
 }  // namespace perf

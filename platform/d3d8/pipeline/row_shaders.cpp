@@ -464,6 +464,8 @@ void ShadeWhollyInside(const TriangleSetup& t, const DepthRule& rule, const Lane
 enum class Prior { kBuffers, kCleared, kMixed };
 
 struct ClearLanes {
+  HWY_INLINE ClearLanes() {}  // declared, as Row's is
+
   VI color, depth;
   MI cleared[kChunks];  // where kMixed: the lanes whose columns still hold the clear
 };
