@@ -35,10 +35,7 @@ ColorCover ClearedColor(const FrameBuffers& buffers, DWORD count, const D3DRECT*
   if (count == 0) return ColorCover::kWhole;
   const PixelRect whole = buffers.Whole();
   for (DWORD i = 0; i < count; ++i) {
-    const PixelRect r = buffers.Clip(rects[i]);
-    if (r.left == whole.left && r.top == whole.top && r.right == whole.right &&
-        r.bottom == whole.bottom)
-      return ColorCover::kWhole;
+    if (buffers.Clip(rects[i]) == whole) return ColorCover::kWhole;
   }
   return ColorCover::kPart;
 }

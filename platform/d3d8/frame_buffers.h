@@ -17,6 +17,8 @@ struct PixelRect {
   int top;
   int right;
   int bottom;
+
+  bool operator==(const PixelRect&) const = default;
 };
 
 // Buffers start on a cache line, so that rows drawn by different threads share a line only

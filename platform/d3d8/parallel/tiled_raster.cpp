@@ -205,9 +205,8 @@ void TiledRaster::Record(Command command, int firstTile, int lastTile) {
 void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
                         std::uint16_t depthValue) {
   if (rect.left >= rect.right || rect.top >= rect.bottom || (!color && !depth)) return;
+  const bool whole = rect == PixelRect{0, 0, target_.width, target_.height};
   if (color) {
-    const bool whole = rect.left == 0 && rect.top == 0 && rect.right == target_.width &&
-                       rect.bottom == target_.height;
     if (whole) {
       carryFrom_ = nullptr;  // nothing of the previous pixels survives
     } else {
@@ -222,8 +221,7 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   command.depthValue = depthValue;
   command.clearRect = rect;
   // A clear of every buffer of the whole target is owed cell by cell.
-  command.lazy = color && (command.clearDepth || target_.depth == nullptr) && rect.left == 0 &&
-                 rect.top == 0 && rect.right == target_.width && rect.bottom == target_.height;
+  command.lazy = color && whole && (command.clearDepth || target_.depth == nullptr);
   Record(command, rect.top / tileHeight_, (rect.bottom - 1) / tileHeight_);
 }
 
