@@ -192,7 +192,7 @@ class TiledEquality : public PipelineTest {
   void Record(const Step& s, const RenderTarget& target, TiledRaster& raster,
               bool wholeDraws = false) {
     if (s.isClear) {
-      raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
+      raster.Clear(s.rect, IsWhole(s, target), s.color, s.depth, s.colorValue, s.depthValue);
       return;
     }
     Apply(s);
@@ -203,6 +203,10 @@ class TiledEquality : public PipelineTest {
     } else {
       pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
     }
+  }
+
+  static bool IsWhole(const Step& s, const RenderTarget& target) {
+    return s.rect == PixelRect{0, 0, target.width, target.height};
   }
 
   void Run(const std::vector<Step>& steps, const Way& way, TestTarget& out) {
@@ -403,11 +407,17 @@ TEST_F(TiledEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
       std::vector<std::uint32_t> copied(static_cast<std::size_t>(kWidth) * kHeight);
       TiledRaster raster(a.WithDepth(), threads, 8);
       for (const Step& s : first) Record(s, a.WithDepth(), raster);
-      raster.CopyColorTo(copied.data());
+      raster.CopyColor(a.WithDepth().color, copied.data());
       raster.SubmitAll();
-      raster.RetargetColor(b.WithDepth().color, a.WithDepth().color);
+      raster.SetColorTarget(b.WithDepth().color);
+      // The first frame is copied in before anything but a whole colour clear touches colour.
+      bool owed = true;
       for (const Step& s : secondSteps) {
-        if (!s.isClear) raster.CarryOverColor();
+        const bool colorClear = s.isClear && s.color;
+        if (owed && (!s.isClear || (colorClear && !IsWhole(s, b.WithDepth())))) {
+          raster.CopyColor(a.WithDepth().color, b.WithDepth().color);
+        }
+        if (!s.isClear || colorClear) owed = false;
         Record(s, b.WithDepth(), raster);
       }
       raster.Finish();
@@ -445,7 +455,7 @@ TEST_F(TiledEquality, ClearsOwedToOneColourBufferStayWithIt) {
       TestTarget b(kWidth, kHeight, 0x00ABCDEFu);
       TiledRaster raster(a.WithDepth(), threads, 8);
       for (const Step& s : first) Record(s, a.WithDepth(), raster);
-      raster.RetargetColor(b.WithDepth().color, nullptr);
+      raster.SetColorTarget(b.WithDepth().color);
       for (std::size_t k = clearSecond ? 0 : 1; k < second.size(); ++k)
         Record(second[k], b.WithDepth(), raster);
       raster.Finish();
@@ -517,10 +527,11 @@ TEST_F(TiledEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryTile) {
   for (const int threads : {1, 3, 8}) {
     TestTarget target(kWidth, kHeight, kClearColor, 0x0101);
     TiledRaster raster(target.WithDepth(), threads, 16);
-    raster.Clear({5, 7, 70, 33}, true, false, 0x00AA0000u, 0);
-    raster.Clear({60, 20, 150, 90}, false, true, 0, 0x7777);
-    raster.Clear({64, 16, 65, 17}, true, true, 0x000000BBu, 0x4242);  // one pixel on a corner
-    raster.Clear({10, 10, 10, 50}, true, true, 0x00FFFFFFu, 0);       // empty
+    raster.Clear({5, 7, 70, 33}, false, true, false, 0x00AA0000u, 0);
+    raster.Clear({60, 20, 150, 90}, false, false, true, 0, 0x7777);
+    raster.Clear({64, 16, 65, 17}, false, true, true, 0x000000BBu,
+                 0x4242);                                               // one pixel on a corner
+    raster.Clear({10, 10, 10, 50}, false, true, true, 0x00FFFFFFu, 0);  // empty
     raster.Finish();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
@@ -554,7 +565,7 @@ TEST_F(TiledEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
     TiledRaster raster(tiled.WithDepth(), 3, {16, 2, true});
     for (const Step& s : firstHalf) Record(s, tiled.WithDepth(), raster, wholeDraws);
     const TiledRaster::Mark mark = raster.Marked();
-    raster.Clear({0, 0, 100, 80}, true, true, 0x00FF00FFu, 0);
+    raster.Clear({0, 0, 100, 80}, true, true, true, 0x00FF00FFu, 0);
     for (const Step& s : steps) {
       if (!s.isClear) Record(s, tiled.WithDepth(), raster, true);
     }

@@ -183,8 +183,7 @@ RasterRows TiledRaster::TileRows(int tile) const {
   return {top, std::min(top + tileHeight_, target_.height)};
 }
 
-void TiledRaster::Record(Command command, int firstTile, int lastTile) {
-  command.color = color_;
+void TiledRaster::Record(const Command& command, int firstTile, int lastTile) {
   // Alone, the caller draws at once: drawing the target whole gives the pixels its bands would.
   if (pool_.Threads() == 1) {
     DrawCommand(command, WholeTarget(target_));
@@ -202,17 +201,9 @@ void TiledRaster::Record(Command command, int firstTile, int lastTile) {
   }
 }
 
-void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
-                        std::uint16_t depthValue) {
+void TiledRaster::Clear(const PixelRect& rect, bool whole, bool color, bool depth,
+                        std::uint32_t colorValue, std::uint16_t depthValue) {
   if (rect.left >= rect.right || rect.top >= rect.bottom || (!color && !depth)) return;
-  const bool whole = rect == PixelRect{0, 0, target_.width, target_.height};
-  if (color) {
-    if (whole) {
-      carryFrom_ = nullptr;  // nothing of the previous pixels survives
-    } else {
-      CarryOverColor();
-    }
-  }
   Command command{};
   command.kind = Kind::kClear;
   command.clearColor = color;
@@ -222,6 +213,7 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   command.clearRect = rect;
   // A clear of every buffer of the whole target is owed cell by cell.
   command.lazy = color && whole && (command.clearDepth || target_.depth == nullptr);
+  command.color = color_;
   Record(command, rect.top / tileHeight_, (rect.bottom - 1) / tileHeight_);
 }
 
@@ -231,32 +223,16 @@ void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, Raster
   command.mode = mode;
   command.depth = depth;
   command.setup = setup;
+  command.color = color_;
   Record(command, setup.minY / tileHeight_, setup.maxY / tileHeight_);
 }
 
-void TiledRaster::RetargetColor(std::uint32_t* color, const std::uint32_t* previous) {
-  color_ = color;
-  carryFrom_ = previous;
-}
-
-void TiledRaster::CarryOverColor() {
-  if (carryFrom_ == nullptr) return;
+void TiledRaster::CopyColor(const std::uint32_t* from, std::uint32_t* into) {
   Command command{};
   command.kind = Kind::kCopy;
-  command.copyFrom = carryFrom_;
-  carryFrom_ = nullptr;
+  command.copyFrom = from;
+  command.color = into;  // a copy goes into the buffer its command names
   Record(command, 0, TileCount() - 1);
-}
-
-void TiledRaster::CopyColorTo(std::uint32_t* destination) {
-  Command command{};
-  command.kind = Kind::kCopy;
-  command.copyFrom = color_;
-  // A copy goes into the buffer its command names: here the destination.
-  std::uint32_t* const drawing = color_;
-  color_ = destination;
-  Record(command, 0, TileCount() - 1);
-  color_ = drawing;
 }
 
 void TiledRaster::Draw(const DrawState& state, const VertexStream& stream,

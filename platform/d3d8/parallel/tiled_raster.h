@@ -46,19 +46,16 @@ class TiledRaster final : public TriangleSink {
   int Threads() const { return pool_.Threads(); }
   int TileCount() const { return tilesDown_; }
 
-  // Records filling `rect` (inside the target) of the colour buffer, the depth buffer or both.
-  void Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
+  // Records filling `rect` (inside the target) of the colour buffer, the depth buffer or both;
+  // `whole` when the rectangle is the whole target.
+  void Clear(const PixelRect& rect, bool whole, bool color, bool depth, std::uint32_t colorValue,
              std::uint16_t depthValue);
   void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
   // Draws what is recorded from now on into `color`, a buffer of the target's size and layout.
-  // Unless the first command to touch colour after this clears it whole, `previous` is copied
-  // into it band by band before that command, so that drawing carries on from its pixels.
-  void RetargetColor(std::uint32_t* color, const std::uint32_t* previous);
-  // Owed to a draw about to be recorded: the copy RetargetColor may have left to be made.
-  void CarryOverColor();
-  // Records copying the colour buffer, as drawn by then, into `destination` (of the target's
-  // size and layout), band by band on the workers.
-  void CopyColorTo(std::uint32_t* destination);
+  void SetColorTarget(std::uint32_t* color) { color_ = color; }
+  // Records copying the colour buffer `from`, as drawn by then, into `into` (both of the
+  // target's size and layout), band by band on the workers.
+  void CopyColor(const std::uint32_t* from, std::uint32_t* into);
 
   // Draws as Pipeline::Draw into the target. On one thread at once; otherwise recorded: what
   // the draw reads of `state` is copied, `keepAlive` (what owns the vertices) is held until the
@@ -152,14 +149,13 @@ class TiledRaster final : public TriangleSink {
   class RowsSink;
 
   static void RunTask(void* batch, int index, int worker);
-  void Record(Command command, int firstTile, int lastTile);
+  void Record(const Command& command, int firstTile, int lastTile);
   RasterRows TileRows(int tile) const;
 
   // Clears owed to cells, their rows drawn by whichever thread draws their tile.
   ClearedCells cleared_;
   RenderTarget target_;
-  std::uint32_t* color_;                      // what commands recorded now draw into
-  const std::uint32_t* carryFrom_ = nullptr;  // owed a copy into color_, see RetargetColor
+  std::uint32_t* color_;  // what commands recorded now draw into
   int tileHeight_;
   int tilesDown_;
   // Which tiles each command touches, in recording order; sorted by tile (keeping that order)
