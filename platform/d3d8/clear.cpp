@@ -21,7 +21,7 @@ bool IsWhole(const FrameBuffers& buffers, const PixelRect& rect) {
   return rect == buffers.Whole();
 }
 
-void ClearRect(TiledRaster& raster, const FrameBuffers& buffers, const PixelRect& rect, DWORD flags,
+void ClearRect(BandRaster& raster, const FrameBuffers& buffers, const PixelRect& rect, DWORD flags,
                std::uint32_t color, std::uint16_t depth) {
   raster.Clear(rect, IsWhole(buffers, rect), (flags & D3DCLEAR_TARGET) != 0,
                (flags & D3DCLEAR_ZBUFFER) != 0, color, depth);
@@ -44,8 +44,8 @@ ClearCall CheckClear(const FrameBuffers& buffers, DWORD count, const D3DRECT* re
   return {S_OK, ColorCover::kPart};
 }
 
-void RecordClear(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
-                 const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z) {
+void RecordClear(const FrameBuffers& buffers, BandRaster& raster, DWORD count, const D3DRECT* rects,
+                 DWORD flags, D3DCOLOR color, float z) {
   const std::uint32_t stored = StoredColor(color);
   const std::uint16_t depth = StoredDepth(z);
   if (count == 0) {

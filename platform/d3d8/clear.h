@@ -5,7 +5,7 @@
 
 #include "device/d3d8types.h"
 #include "platform/d3d8/frame_buffers.h"
-#include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/parallel/band_raster.h"
 
 namespace swd3d {
 
@@ -32,7 +32,7 @@ ClearCall CheckClear(const FrameBuffers& buffers, DWORD count, const D3DRECT* re
 
 // Records into `raster` a checked, valid Clear: the flagged buffers over `count` rectangles
 // (each clipped to the target) or, for a count of 0, over the whole target.
-void RecordClear(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
-                 const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z);
+void RecordClear(const FrameBuffers& buffers, BandRaster& raster, DWORD count, const D3DRECT* rects,
+                 DWORD flags, D3DCOLOR color, float z);
 
 }  // namespace swd3d

@@ -8,7 +8,7 @@
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
 #include "platform/d3d8/light_table.h"
-#include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/parallel/band_raster.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/present/frame_presenter.h"
 #include "platform/d3d8/presentation.h"
@@ -77,7 +77,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   IDirect3D8* root_;
   HWND window_;
   FrameBuffers buffers_;
-  TiledRaster raster_;        // clears and triangles are recorded, then drawn
+  BandRaster raster_;         // clears and triangles are recorded, then drawn
   FramePresenter presenter_;  // which colour buffer raster_ draws into, and when it is shown
   RenderStateTable renderStates_;
   D3DMATRIX world_;

@@ -89,7 +89,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   // as if never made.
   raster_.FinishIfFull();
   presenter_.BeforeDraw();
-  const TiledRaster::Mark mark = raster_.Marked();
+  const BandRaster::Mark mark = raster_.Marked();
   try {
     raster_.Draw(CurrentDrawState(), stream, stream_->Storage(), type, startVertex, primitiveCount);
   } catch (const std::bad_alloc&) {

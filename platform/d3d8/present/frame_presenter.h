@@ -70,7 +70,7 @@
 #include "device/d3d8types.h"
 #include "platform/d3d8/clear.h"
 #include "platform/d3d8/frame_buffers.h"
-#include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/parallel/band_raster.h"
 
 class NativeWindow;
 
@@ -80,7 +80,7 @@ class FramePresenter {
  public:
   // Frames for `window` (the device's own), drawn by `raster` into `buffers`; both must
   // outlive this.
-  FramePresenter(NativeWindow& window, FrameBuffers& buffers, TiledRaster& raster)
+  FramePresenter(NativeWindow& window, FrameBuffers& buffers, BandRaster& raster)
       : window_(window), buffers_(buffers), raster_(raster) {}
 
   // Before a Clear that writes `cover` of the colour is recorded.
@@ -121,7 +121,7 @@ class FramePresenter {
 
   NativeWindow& window_;
   FrameBuffers& buffers_;
-  TiledRaster& raster_;
+  BandRaster& raster_;
   Frame frame_ = Frame::kInBuffer;
   NativeWindow* shownIn_ = nullptr;        // the window of memory_ or queued_, when not kInBuffer
   std::uint32_t* memory_ = nullptr;        // the window's memory out, in the window states
