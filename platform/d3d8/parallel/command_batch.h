@@ -27,6 +27,8 @@ struct Command {
   std::uint32_t* color;  // the colour buffer drawn (for a copy: copied into)
 };
 
+static_assert(sizeof(Command) <= 16, "commands stay small: what they draw is referred to");
+
 struct ClearItem {
   PixelRect rect;
   std::uint32_t colorValue;
