@@ -18,7 +18,7 @@ void Truncate(std::vector<T>& items, std::size_t size) {
 // Whether two runs of plain values hold the same bytes: then a draw reads the same from either.
 template <class T>
 bool SameBytes(const T* a, const T* b, std::size_t count) {
-  return std::memcmp(a, b, count * sizeof(T)) == 0;
+  return count == 0 || std::memcmp(a, b, count * sizeof(T)) == 0;
 }
 
 }  // namespace
