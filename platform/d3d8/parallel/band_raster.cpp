@@ -312,11 +312,11 @@ void BandRaster::CountHandedOver(const Batch& batch) {
 void BandRaster::CompleteDrawing() {
   pool_.Wait();
   batches_[1 - recording_]->Reset();
-  drawing_batch_ = false;
+  workers_ = Workers::kIdle;
 }
 
 void BandRaster::Submit() {
-  if (drawing_batch_) {
+  if (workers_ == Workers::kDrawing) {
     if (!pool_.Finished()) return;
     CompleteDrawing();
   }
@@ -341,7 +341,7 @@ void BandRaster::HandOverRecording() {
   Job& job = jobs_[recording_];
   if (job.batch->commands.empty()) return;
   Start(job, false);
-  drawing_batch_ = true;
+  workers_ = Workers::kDrawing;
   recording_ = 1 - recording_;
 }
 

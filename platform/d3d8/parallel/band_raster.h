@@ -86,7 +86,7 @@ class BandRaster final : public TriangleSink, private ChunkGeometry {
   // Waits for the workers' batch, if they have one: everything recorded before the batch being
   // recorded is drawn when this returns.
   void CompleteBatch() {
-    if (drawing_batch_) CompleteDrawing();
+    if (workers_ == Workers::kDrawing) CompleteDrawing();
   }
 
   // Everything recorded is drawn when this returns; the buffers may then be read. Every
@@ -147,8 +147,10 @@ class BandRaster final : public TriangleSink, private ChunkGeometry {
   std::unique_ptr<Batch> batches_[2];
   Job jobs_[2];
   int recording_ = 0;
-  bool drawing_batch_ = false;  // the other batch is with the workers
-  Mark sinceFinish_{};          // handed to the workers since the last Finish
+  // Whether the batch not being recorded is with the workers.
+  enum class Workers { kIdle, kDrawing };
+  Workers workers_ = Workers::kIdle;
+  Mark sinceFinish_{};  // handed to the workers since the last Finish
   WorkerPool pool_;
 };
 
