@@ -105,7 +105,6 @@ class FramePresenter {
     kQueuedInBuffer,       // as above, and the frame drawn has them (or needs none)
     kLost,                 // a window refused a frame: nothing is shown any more
   };
-  Frame State() const { return frame_; }
 
  private:
   void BeforeColorUse();
