@@ -31,6 +31,8 @@ void FramePresenter::BeforeClear(ColorCover cover) {
     default:
       return;
   }
+  // On one thread the frame is drawn straight into the window's memory, so that Present copies
+  // nothing (with workers the bands copy it there instead, see Queue).
   if (raster_.Threads() != 1 || !window_.QueuesFrames()) return;
   std::uint32_t* memory = window_.FrameMemory(buffers_.Width(), buffers_.Height());
   if (memory == nullptr) return;
