@@ -2,6 +2,7 @@
 # Installs the Debian packages that are missing: with --run only what building and starting the
 # program needs, otherwise also everything the tests and benchmarks use.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
   cat <<USAGE
@@ -30,14 +31,11 @@ test_packages=(
   xvfb xfonts-base xdotool x11-utils imagemagick twm gocr
 )
 
+# shellcheck source=lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "--run" 0 "$@"
 packages=("${run_packages[@]}")
-(($# <= 1)) || { usage >&2; exit 2; }
-case "${1:-}" in
-  "") packages+=("${test_packages[@]}") ;;
-  --run) ;;
-  -h | --help) usage; exit 0 ;;
-  *) usage >&2; exit 2 ;;
-esac
+[[ -n ${OPTIONS[--run]:-} ]] || packages+=("${test_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

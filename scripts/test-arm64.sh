@@ -4,6 +4,20 @@
 # portable suites (runtime, dxgutils/, data/, the scene's pictures) under qemu-user.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+usage() {
+  cat <<USAGE
+usage: scripts/test-arm64.sh
+Adds the arm64 architecture to dpkg and installs the cross compiler, qemu-user and the arm64
+development packages where they are missing, cross-builds the ci-cross-arm64 preset into
+build-arm64/ and runs its portable suites under qemu-user. Uses sudo unless run as root.
+Takes no options.
+USAGE
+}
+
+# shellcheck source=lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "" 0 "$@"
 jobs="$(nproc)"
 
 host_packages=(g++-aarch64-linux-gnu qemu-user)

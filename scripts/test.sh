@@ -17,12 +17,9 @@ run). Takes no options.
 USAGE
 }
 
-(($# <= 1)) || { usage >&2; exit 2; }
-case "${1:-}" in
-  "") ;;
-  -h | --help) usage; exit 0 ;;
-  *) usage >&2; exit 2 ;;
-esac
+# shellcheck source=lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "" 0 "$@"
 
 jobs="$(nproc)"
 "$root/scripts/setup.sh"
