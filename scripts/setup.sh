@@ -22,8 +22,9 @@ run_packages=(
   libsdl2-dev libpng-dev libhwy-dev
 )
 test_packages=(
-  # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file)
-  dpkg-dev file
+  # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file), and
+  # Debian's checks of the package
+  dpkg-dev file lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
