@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built with CPack from a finished build tree, checked by
-# lintian, unpacked
-# with dpkg-deb into a scratch directory, and its programs run from there with another current
-# directory: the headless renderer without a display, the program in a private X server until
-# its caption shows a rate.
+# lintian, unpacked with dpkg-deb into a scratch directory, and its programs run from there with
+# another current directory: the headless renderer without a display, the program in a private
+# X server until its caption shows a rate.
 # Usage: package_e2e.sh BUILD_DIR
 set -u
 HERE=$(dirname "$(readlink -f "$0")")
