@@ -39,6 +39,20 @@ endforeach()
 set(litroom_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/litroom)
 litroom_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${litroom_docdir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${litroom_docdir})
+# Last of the install rules. A direct install leaves the list of every file it put in place
+# (this list among them) beside the documents, so that they can be removed again however the
+# build tree's own install_manifest.txt has changed since: every later install, and CPack's
+# staging into DESTDIR, writes that one anew. Staged installs, the package's among them, get
+# no list: their paths are not where the files end up.
+install(CODE "set(litroom_installed_files \"\${CMAKE_INSTALL_PREFIX}/${litroom_docdir}/installed-files\")")
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "")
+    message(STATUS "Installing: ${litroom_installed_files}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${litroom_installed_files}")
+    list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" litroom_listed)
+    file(WRITE "${litroom_installed_files}" "${litroom_listed}\n")
+  endif()
+]])
 
 set(CPACK_PACKAGE_NAME litroom)
 set(CPACK_PACKAGE_VENDOR "Lit room developers")

@@ -63,6 +63,27 @@ expect_files() {
   step "programs, runtime, desktop entry, icon, manual pages and documents in place"
 }
 
+# cmake --install into a prefix, and the README's way of removing it again: the list the
+# install leaves names every file it put there, so nothing of the project stays behind. The
+# package, staged by CPack, carries no such list.
+check_direct_install() {
+  local prefix=$E2E_WORK/prefix list
+  list=$prefix/share/doc/litroom/installed-files
+  cmake --install "$BUILD" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
+  [[ -f $list ]] || fail "the install left no list of its files"
+  local unlisted
+  unlisted=$(comm -23 <(find "$prefix" -type f | sort) <(sort "$list"))
+  [[ -z $unlisted ]] || fail "installed but not listed: $unlisted"
+  [[ $(wc -l <"$list") -ge 10 ]] || fail "the list names only $(wc -l <"$list") files"
+  [[ ! -e $UNPACKED/usr/share/doc/litroom/installed-files ]] ||
+    fail "the package carries a list of installed files"
+  xargs -d '\n' rm -f -- <"$list"
+  rmdir "$prefix/lib/litroom" "$prefix/share/doc/litroom" || fail "the project's directories are not empty"
+  [[ -z $(find "$prefix" -type f) ]] || fail "left after removal: $(find "$prefix" -type f)"
+  step "cmake --install put $(grep -c . "$BUILD/install_manifest.txt") files in place and removed them all"
+}
+
 # Without a display, and with the package's own runtime: nothing of the build tree is reachable
 # from where it runs.
 check_render_frames() {
@@ -108,6 +129,7 @@ expect_control_fields
 expect_lint_clean
 dpkg-deb -x "$DEB" "$UNPACKED" || fail "dpkg-deb -x failed"
 expect_files
+check_direct_install
 check_render_frames
 check_program
 echo "PASS: package"
