@@ -12,7 +12,7 @@ TARGETs, builds only those. The presets: cmake --list-presets
 USAGE
 }
 
-# shellcheck source=lib/args.sh
+# shellcheck source=SCRIPTDIR/lib/args.sh
 source "$root/scripts/lib/args.sh"
 parse_args "" any "$@"
 preset="${POSITIONAL[0]:-release}"

@@ -15,7 +15,7 @@ renderer render_frames instead. Tests and benchmarks come with scripts/test.sh.
 USAGE
 }
 
-# shellcheck source=lib/args.sh
+# shellcheck source=SCRIPTDIR/lib/args.sh
 source "$root/scripts/lib/args.sh"
 parse_args "" 0 "$@"
 

@@ -32,7 +32,7 @@ test_packages=(
   xvfb xfonts-base xdotool x11-utils imagemagick twm gocr
 )
 
-# shellcheck source=lib/args.sh
+# shellcheck source=SCRIPTDIR/lib/args.sh
 source "$root/scripts/lib/args.sh"
 parse_args "--run" 0 "$@"
 packages=("${run_packages[@]}")

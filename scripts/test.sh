@@ -17,7 +17,7 @@ run). Takes no options.
 USAGE
 }
 
-# shellcheck source=lib/args.sh
+# shellcheck source=SCRIPTDIR/lib/args.sh
 source "$root/scripts/lib/args.sh"
 parse_args "" 0 "$@"
 

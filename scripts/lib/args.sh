@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Command-line handling shared by the scripts, sourced by each: a script defines usage() and
 # calls parse_args before it does anything else, so that --help and a wrong command line never
 # install, build or write a file.
