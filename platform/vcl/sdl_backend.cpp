@@ -54,7 +54,7 @@ class SdlBackend final : public Backend {
 
   void DestroyMainWindow() override {
     handle_.reset();
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) DestroyWindow(window_);
     window_ = nullptr;
   }
 

@@ -51,6 +51,13 @@ void MakeTopLevel(SDL_Window* window) {
   XFlush(info.info.x11.display);
 }
 
+void DestroyWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  Display* display = OnX11(window, info) ? info.info.x11.display : nullptr;
+  SDL_DestroyWindow(window);
+  if (display) XSync(display, False);
+}
+
 void WatchForDestruction() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && SDL_strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -81,6 +88,9 @@ bool WindowGone(SDL_Window*) {
   return false;
 }
 void WatchForDestruction() {}
+void DestroyWindow(SDL_Window* window) {
+  SDL_DestroyWindow(window);
+}
 bool WindowDestroyed(const SDL_Event&, SDL_Window*) {
   return false;
 }

@@ -19,6 +19,11 @@ void TolerateGoneWindowErrors();
 // a title bar).
 void MakeTopLevel(SDL_Window* window);
 
+// SDL_DestroyWindow, with the errors it raises (a window already destroyed by another client)
+// taken while the handler above is still in force: SDL would only meet them as it closes the
+// display, after putting Xlib's own handler back.
+void DestroyWindow(SDL_Window* window);
+
 // Has SDL hand over the X events it reads (as SDL_SYSWMEVENT), so that WindowDestroyed can see
 // the window's end.
 void WatchForDestruction();

@@ -218,7 +218,7 @@ class X11Box {
   void Measure() {
     lineHeight_ = font_->ascent + font_->descent;
     int textWidth = 0;
-    for (const std::string& line : lines_) textWidth = std::max(textWidth, TextWidth(line) + 1);
+    for (const std::string& line : lines_) textWidth = std::max(textWidth, TextWidth(line));
     width_ = std::max(kMinimumWidth, textWidth + 2 * kMargin);
     const int textHeight = lineHeight_ * static_cast<int>(lines_.size());
     height_ = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
@@ -295,11 +295,8 @@ class X11Box {
     XSetForeground(display_, gc_, Pixel(kTextRgb));
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const int baseline = kMargin + font_->ascent + static_cast<int>(i) * lineHeight_;
-      // The title in bold: drawn twice, a pixel apart.
-      for (int dx = 0; dx <= (i == 0 ? 1 : 0); ++dx) {
-        XDrawString(display_, window_, gc_, kMargin + dx, baseline, lines_[i].c_str(),
-                    static_cast<int>(lines_[i].size()));
-      }
+      XDrawString(display_, window_, gc_, kMargin, baseline, lines_[i].c_str(),
+                  static_cast<int>(lines_[i].size()));
     }
     XSetForeground(display_, gc_, Pixel(kShadowRgb));
     XDrawRectangle(display_, window_, gc_, buttonX_, buttonY_, kButtonWidth - 1, kButtonHeight - 1);

@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# End-to-end checks of the message boxes and the main window's life in a private X server.
+# Usage: window_life_e2e.sh SCENARIO WINDOW_MANAGER PROGRAM RUNTIME_LIBRARY DESTROY_WINDOW
+#   WINDOW_MANAGER is "none" or "twm".
+#   focus-back   the two start-up boxes, each titled in its properties and its body, dismissed
+#                by keys typed to whatever has the focus; Escape typed the same way then ends
+#                the program: the focus came back to the window
+#   fast-keys    Return pressed 0.05 s after the first box appeared and held down: the second
+#                box still shows and stays until a key is pressed for it
+#   top-level    the main window is an ordinary top-level window with the packaged icon
+#   storm        unmapped and mapped again and again: the program lives on; the X server's end
+#                ends it at once
+#   destroyed    the window destroyed by another client while drawing, minimised, hidden under
+#                the first box and under the second: the program ends at once, status 0
+#   signals      SIGTERM and SIGINT while minimised: status 0
+set -u
+HERE=$(dirname "$(readlink -f "$0")")
+SCENARIO=${1:?scenario}
+WINDOW_MANAGER=${2:?window manager}
+PROGRAM=$(readlink -f "${3:?program}")
+RUNTIME=$(readlink -f "${4:?runtime library}")
+DESTROY_WINDOW=$(readlink -f "${5:?destroy_window}")
+# shellcheck source=x_session.sh
+source "$HERE/x_session.sh"
+# shellcheck source=window_checks.sh
+source "$HERE/window_checks.sh"
+
+start_session() {
+  start_x_server
+  case $WINDOW_MANAGER in
+    none) ;;
+    twm) start_window_manager ;;
+    *) fail "unknown window manager $WINDOW_MANAGER" ;;
+  esac
+}
+
+start_built_app() {
+  mkdir -p "$E2E_WORK/cwd"
+  start_app "$E2E_WORK/cwd" "$PROGRAM"
+}
+
+start_app_without_runtime() {
+  mkdir -p "$E2E_WORK/alone"
+  cp "$PROGRAM" "$E2E_WORK/alone/"
+  start_app "$E2E_WORK/alone" "$E2E_WORK/alone/$(basename "$PROGRAM")"
+}
+
+# A key typed as a user types it: to whatever window has the focus, pressed and released
+# through the server.
+type_key() { xdotool key "$1"; }
+
+expect_status() {
+  [[ $APP_STATUS == "$1" ]] ||
+    fail "$2: the program ended with status $APP_STATUS, not $1: $(tail -n 8 "$E2E_WORK/app.err" | tr "\n" " ")"
+}
+
+# expect_titled_box TITLE TEXT: the box names its step in WM_NAME and _NET_WM_NAME alike and in
+# its body, above the text (read back from its picture).
+expect_titled_box() {
+  local title=$1 box picture="$E2E_WORK/titled.png" text property
+  box=$(box_window "$title")
+  for property in WM_NAME _NET_WM_NAME; do
+    xprop -id "$box" "$property" | grep -qF "= \"$title\"" ||
+      fail "\"$title\" box: $(xprop -id "$box" "$property")"
+  done
+  import -window "$box" "$picture" || fail "no screenshot of the \"$title\" box"
+  convert "$picture" -scale 300% -colorspace Gray -negate "$E2E_WORK/titled.pnm"
+  text=$(gocr "$E2E_WORK/titled.pnm" 2>/dev/null | tr '\n' ' ')
+  [[ $text == *"$2"*"undetermined error"* ]] || fail "\"$title\" box reads \"$text\""
+}
+
+scenario_focus_back() {
+  start_session
+  # The pointer rests away from the window, as over the terminal the program was started from:
+  # a window manager that gives the focus to what is under the pointer gives it to nobody.
+  xdotool mousemove 5 5
+  start_app_without_runtime
+  local window title
+  window=$(find_app_window)
+  # What OCR reads reliably of each title in the fixed font (it misses the D of D3D).
+  declare -A readable=([InitD3D]=Init [Render]=Render)
+  for title in InitD3D Render; do
+    wait_until 5 box_shown "$title" || fail "no \"$title\" box"
+    expect_titled_box "$title" "${readable[$title]}"
+    type_key Return
+    wait_until 2 box_gone "$title" || fail "Return typed under the \"$title\" box did not reach it"
+    step "\"$title\" box titled, and dismissed by a typed Return"
+  done
+  wait_until 5 window_viewable "$window" || fail "the window is not shown"
+  sleep 0.3 # longer than SDL takes to note a focus change
+  type_key Escape
+  wait_until 3 app_ended || fail "Escape typed after the boxes did not reach the window"
+  await_app_exit 1
+  expect_status 0 "Escape after the boxes"
+  step "Escape typed after the boxes ended the program with status 0"
+}
+
+scenario_fast_keys() {
+  start_session
+  local round
+  for round in 1 2 3; do
+    start_app_without_runtime
+    wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
+    sleep 0.05
+    xdotool keydown Return
+    wait_until 3 box_gone InitD3D || fail "round $round: Return did not dismiss the \"InitD3D\" box"
+    wait_until 5 box_shown Render || fail "round $round: the \"Render\" box never showed"
+    # Well past the server's repeat delay: a held key repeats, and must not count.
+    sleep 1.2
+    box_shown Render || fail "round $round: Return held from the box before dismissed \"Render\""
+    xdotool keyup Return
+    sleep 0.3
+    box_shown Render || fail "round $round: the release of Return dismissed \"Render\""
+    type_key Return
+    wait_until 3 box_gone Render || fail "round $round: a fresh Return did not dismiss \"Render\""
+    type_key Escape
+    await_app_exit 3
+    expect_status 0 "round $round"
+    step "round $round: the second box waited for a key of its own"
+  done
+}
+
+# The icon as the window carries it (_NET_WM_ICON: width, height, then ARGB words) against the
+# packaged picture as ImageMagick draws it: on average within a few levels a channel.
+expect_packaged_icon() {
+  local window=$1 svg="$HERE/../../packaging/litroom.svg" verdict
+  xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' \
+    >"$E2E_WORK/icon.words"
+  [[ $(head -n 2 "$E2E_WORK/icon.words" | tr '\n' ' ') == "48 48 " ]] ||
+    fail "no 48 x 48 icon: $(head -c 200 "$E2E_WORK/icon.words")"
+  convert -background none "$svg" -resize 48x48 -depth 8 rgba:- | od -An -tu1 -v -w4 >"$E2E_WORK/icon.rgba"
+  verdict=$(tail -n +3 "$E2E_WORK/icon.words" | paste - "$E2E_WORK/icon.rgba" | awk '
+    { w = $1; a = int(w / 16777216) % 256; r = int(w / 65536) % 256; g = int(w / 256) % 256; b = w % 256
+      # compared premultiplied, so colours under transparency do not count
+      d += (a - $5 > 0 ? a - $5 : $5 - a)
+      d += abs(r * a - $2 * $5) / 255 + abs(g * a - $3 * $5) / 255 + abs(b * a - $4 * $5) / 255
+      n += 4 }
+    function abs(v) { return v < 0 ? -v : v }
+    END { printf "%d %.2f\n", n / 4, d / n }')
+  read -r pixels mean <<<"$verdict"
+  ((pixels == 48 * 48)) || fail "icon has $pixels pixels"
+  awk -v m="$mean" 'BEGIN { exit !(m <= 3) }' || fail "icon differs from the packaged one by $mean a channel"
+  step "icon 48 x 48, $mean levels a channel from the packaged picture"
+}
+
+scenario_top_level() {
+  start_session
+  start_built_app
+  local window
+  window=$(find_app_window)
+  wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  xprop -id "$window" WM_TRANSIENT_FOR | grep -q "not found" ||
+    fail "the main window is transient: $(xprop -id "$window" WM_TRANSIENT_FOR)"
+  if [[ $WINDOW_MANAGER == twm ]]; then
+    # twm frames an ordinary window with a title bar: its frame is taller than the window.
+    local frame
+    frame=$(top_level "$window")
+    [[ $frame != "$window" ]] || fail "twm did not frame the window"
+    (($(window_info "$frame" Height) > $(window_info "$window" Height) + 10)) ||
+      fail "the window has no title bar: frame $(window_info "$frame" Height) high"
+    step "twm frames the window with a title bar"
+  fi
+  expect_packaged_icon "$window"
+  press_escape "$window"
+  await_app_exit 5
+  expect_status 0 "Escape"
+}
+
+# The top-level window holding WINDOW: itself, or the window manager's frame around it.
+top_level() {
+  local window=$1 parent
+  while parent=$(xwininfo -id "$window" -tree 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+    [[ -n $parent ]] && ! xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)"; do
+    window=$parent
+  done
+  echo "$window"
+}
+
+scenario_storm() {
+  start_session
+  start_built_app
+  local window i
+  window=$(find_app_window)
+  wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  for i in $(seq 150); do
+    xdotool windowunmap "$window" 2>/dev/null
+    xdotool windowmap "$window" 2>/dev/null
+  done
+  sleep 0.5
+  app_running || { await_app_exit 1; fail "the storm ended the program with status $APP_STATUS: $(tail -n 3 "$E2E_WORK/app.err")"; }
+  step "150 unmaps and maps: still running"
+  # The connection lost ends the program, promptly and as a failure.
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  await_app_exit 3
+  [[ $APP_STATUS != 0 ]] || fail "the program ended with status 0 when its display went"
+  step "the display gone: the program ended with status $APP_STATUS"
+}
+
+destroy_app_window() {
+  "$DESTROY_WINDOW" "$1" || fail "could not destroy window $1"
+}
+
+# expect_ended_by_destruction STATE: the program ends at once with status 0.
+expect_ended_by_destruction() {
+  wait_until 3 app_ended || fail "$1: the program runs on without its window"
+  await_app_exit 1
+  expect_status 0 "$1"
+  step "window destroyed $1: the program ended with status 0"
+}
+
+scenario_destroyed() {
+  start_session
+  local window
+  start_built_app
+  window=$(find_app_window)
+  wait_until 5 caption_rate_above "$window" 5 || fail "no rate"
+  destroy_app_window "$window"
+  expect_ended_by_destruction "while drawing"
+
+  start_built_app
+  window=$(find_app_window)
+  wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  xdotool windowunmap "$window"
+  wait_until 5 window_unmapped "$window" || fail "the window was not minimised"
+  sleep 0.2
+  destroy_app_window "$window"
+  expect_ended_by_destruction "while minimised"
+
+  start_app_without_runtime
+  window=$(find_app_window)
+  wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
+  destroy_app_window "$window"
+  expect_ended_by_destruction "hidden under the first box"
+
+  start_app_without_runtime
+  window=$(find_app_window)
+  wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
+  dismiss_box "$(box_window InitD3D)"
+  wait_until 5 box_shown Render || fail "no \"Render\" box"
+  destroy_app_window "$window"
+  expect_ended_by_destruction "under the second box"
+}
+
+scenario_signals() {
+  start_session
+  local signal window
+  for signal in TERM INT; do
+    start_built_app
+    window=$(find_app_window)
+    wait_until 5 window_viewable "$window" || fail "the window was never shown"
+    xdotool windowunmap "$window"
+    wait_until 5 window_unmapped "$window" || fail "the window was not minimised"
+    sleep 0.2
+    kill -s "$signal" "$APP_PID"
+    await_app_exit 3
+    expect_status 0 "SIG$signal while minimised"
+    step "SIG$signal while minimised: status 0"
+  done
+}
+
+require_tools Xvfb twm xdotool xwininfo xprop import convert gocr setsid
+case $SCENARIO in
+  focus-back) scenario_focus_back ;;
+  fast-keys) scenario_fast_keys ;;
+  top-level) scenario_top_level ;;
+  storm) scenario_storm ;;
+  destroyed) scenario_destroyed ;;
+  signals) scenario_signals ;;
+  *) fail "unknown scenario $SCENARIO" ;;
+esac
+echo "PASS: $SCENARIO under $WINDOW_MANAGER"
