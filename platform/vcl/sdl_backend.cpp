@@ -10,11 +10,24 @@
 #include "platform/vcl/sdl_event_translator.h"
 #include "platform/vcl/sdl_video_driver.h"
 #include "platform/vcl/sdl_window.h"
+#include "platform/vcl/svg_icon.h"
 #include "platform/vcl/window_size_limit.h"
 #include "platform/vcl/x11_main_window.h"
 
 namespace vcl {
 namespace {
+
+void SetIcon(SDL_Window* window) {
+  static const std::optional<IconImage> icon = DrawSvgIcon(PackagedIconSvg());
+  if (!icon) return;
+  // SDL copies the pixels, and reads the surface only.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(icon->argb.data()), icon->width, icon->height, 32, icon->width * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 class SdlBackend final : public Backend {
  public:
@@ -34,6 +47,7 @@ class SdlBackend final : public Backend {
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
     MakeTopLevel(window_);
+    SetIcon(window_);
     // Window managers and SDL's own resizing keep to this; sizes beyond it that still arrive
     // are bounded where they are read (SdlWindow, the presenters).
     SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);

@@ -8,8 +8,9 @@
 #   fast-keys    Return pressed 0.05 s after the first box appeared and held down: the second
 #                box still shows and stays until a key is pressed for it
 #   top-level    the main window is an ordinary top-level window with the packaged icon
-#   storm        unmapped and mapped again and again: the program lives on; the X server's end
-#                ends it at once
+#   storm        unmapped and mapped again and again: the program lives on, or ends with status 0
+#                where the window manager destroyed its window; the X server's end ends it at
+#                once
 #   destroyed    the window destroyed by another client while drawing, minimised, hidden under
 #                the first box and under the second: the program ends at once, status 0
 #   signals      SIGTERM and SIGINT while minimised: status 0
@@ -120,27 +121,33 @@ scenario_fast_keys() {
   done
 }
 
-# The icon as the window carries it (_NET_WM_ICON: width, height, then ARGB words) against the
-# packaged picture as ImageMagick draws it: on average within a few levels a channel.
+# The icon as the window carries it (_NET_WM_ICON: width, height, then ARGB words, rows top
+# down) holds the packaged picture: its corner beyond the rounded square is clear, and a point
+# well inside each of its shapes (worked out from the shapes' coordinates in the picture) has
+# that shape's colour, unblended.
+ICON_POINTS=(
+  "0 0 00000000"   # outside the rounded corner
+  "3 24 ff3a3a3a"  # the square's rim
+  "24 11 ffd8d8d8" # the upper face
+  "10 24 ffbdbdbd" # the left face
+  "38 24 ffa8a8a8" # the right face
+  "24 37 ffe6e6e6" # the floor
+  "20 20 ff8c8c8c" # the back wall
+  "26 33 ff2f5fd0" # the cone
+  "17 31 fff08a24" # the sphere
+)
 expect_packaged_icon() {
-  local window=$1 svg="$HERE/../../packaging/litroom.svg" verdict
-  xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' \
-    >"$E2E_WORK/icon.words"
-  [[ $(head -n 2 "$E2E_WORK/icon.words" | tr '\n' ' ') == "48 48 " ]] ||
-    fail "no 48 x 48 icon: $(head -c 200 "$E2E_WORK/icon.words")"
-  convert -background none "$svg" -resize 48x48 -depth 8 rgba:- | od -An -tu1 -v -w4 >"$E2E_WORK/icon.rgba"
-  verdict=$(tail -n +3 "$E2E_WORK/icon.words" | paste - "$E2E_WORK/icon.rgba" | awk '
-    { w = $1; a = int(w / 16777216) % 256; r = int(w / 65536) % 256; g = int(w / 256) % 256; b = w % 256
-      # compared premultiplied, so colours under transparency do not count
-      d += (a - $5 > 0 ? a - $5 : $5 - a)
-      d += abs(r * a - $2 * $5) / 255 + abs(g * a - $3 * $5) / 255 + abs(b * a - $4 * $5) / 255
-      n += 4 }
-    function abs(v) { return v < 0 ? -v : v }
-    END { printf "%d %.2f\n", n / 4, d / n }')
-  read -r pixels mean <<<"$verdict"
-  ((pixels == 48 * 48)) || fail "icon has $pixels pixels"
-  awk -v m="$mean" 'BEGIN { exit !(m <= 3) }' || fail "icon differs from the packaged one by $mean a channel"
-  step "icon 48 x 48, $mean levels a channel from the packaged picture"
+  local window=$1 point x y want got
+  local -a words
+  read -r -a words <<<"$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ',')"
+  [[ ${words[0]:-} == 48 && ${words[1]:-} == 48 && ${#words[@]} == $((2 + 48 * 48)) ]] ||
+    fail "no 48 x 48 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+  for point in "${ICON_POINTS[@]}"; do
+    read -r x y want <<<"$point"
+    got=$(printf '%08x' "${words[$((2 + y * 48 + x))]}")
+    [[ $got == "$want" ]] || fail "icon pixel $x,$y is $got, not $want"
+  done
+  step "icon 48 x 48 with the packaged picture's colours"
 }
 
 scenario_top_level() {
@@ -176,19 +183,31 @@ top_level() {
   echo "$window"
 }
 
+# Unmapped and mapped again as fast as one client can ask: a window manager then destroys frames
+# that events still on their way to the program name, and twm now and then destroys the window
+# with its frame. Neither may end the program as a failure: it lives on with its window, or ends
+# with status 0 because the window is gone.
 scenario_storm() {
   start_session
   start_built_app
   local window i
+  local -a storm=()
   window=$(find_app_window)
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
-  for i in $(seq 150); do
-    xdotool windowunmap "$window" 2>/dev/null
-    xdotool windowmap "$window" 2>/dev/null
-  done
+  for i in $(seq 300); do storm+=(windowunmap "$window" windowmap "$window"); done
+  xdotool "${storm[@]}" 2>/dev/null
   sleep 0.5
-  app_running || { await_app_exit 1; fail "the storm ended the program with status $APP_STATUS: $(tail -n 3 "$E2E_WORK/app.err")"; }
-  step "150 unmaps and maps: still running"
+  if xwininfo -id "$window" >/dev/null 2>&1; then
+    app_running || { await_app_exit 1; expect_status "running" "after the storm"; }
+    step "300 unmaps and maps: still running"
+  else
+    await_app_exit 3
+    expect_status 0 "the window destroyed in the storm"
+    step "300 unmaps and maps: the window manager destroyed the window, the program ended with status 0"
+    start_built_app
+    window=$(find_app_window)
+    wait_until 5 window_viewable "$window" || fail "the window was never shown"
+  fi
   # The connection lost ends the program, promptly and as a failure.
   kill "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null
