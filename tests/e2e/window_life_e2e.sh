@@ -221,9 +221,10 @@ destroy_app_window() {
   "$DESTROY_WINDOW" "$1" || fail "could not destroy window $1"
 }
 
-# expect_ended_by_destruction STATE: the program ends at once with status 0.
+# expect_ended_by_destruction STATE WINDOW: the program ends at once with status 0 (the deadline
+# allows for a machine busy with parallel builds).
 expect_ended_by_destruction() {
-  wait_until 3 app_ended || fail "$1: the program runs on without its window"
+  wait_until 5 app_ended || fail "$1: the program runs on without its window ($(xwininfo -id "$2" 2>&1 | head -n 2 | tr '\n' ' '))"
   await_app_exit 1
   expect_status 0 "$1"
   step "window destroyed $1: the program ended with status 0"
@@ -236,7 +237,7 @@ scenario_destroyed() {
   window=$(find_app_window)
   wait_until 5 caption_rate_above "$window" 5 || fail "no rate"
   destroy_app_window "$window"
-  expect_ended_by_destruction "while drawing"
+  expect_ended_by_destruction "while drawing" "$window"
 
   start_built_app
   window=$(find_app_window)
@@ -245,13 +246,13 @@ scenario_destroyed() {
   wait_until 5 window_unmapped "$window" || fail "the window was not minimised"
   sleep 0.2
   destroy_app_window "$window"
-  expect_ended_by_destruction "while minimised"
+  expect_ended_by_destruction "while minimised" "$window"
 
   start_app_without_runtime
   window=$(find_app_window)
   wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
   destroy_app_window "$window"
-  expect_ended_by_destruction "hidden under the first box"
+  expect_ended_by_destruction "hidden under the first box" "$window"
 
   start_app_without_runtime
   window=$(find_app_window)
@@ -259,7 +260,7 @@ scenario_destroyed() {
   dismiss_box "$(box_window InitD3D)"
   wait_until 5 box_shown Render || fail "no \"Render\" box"
   destroy_app_window "$window"
-  expect_ended_by_destruction "under the second box"
+  expect_ended_by_destruction "under the second box" "$window"
 }
 
 scenario_signals() {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 
 #include "platform/vcl/backend.h"
 
@@ -76,7 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"host:3.1", "", "DISPLAY=host:3.1 does not answer"},
         DisplayCase{nullptr, "wayland-9", "WAYLAND_DISPLAY=wayland-9 does not answer"},
         DisplayCase{":5", "wayland-9",
-                    "DISPLAY=:5 does not answer, nor does WAYLAND_DISPLAY=wayland-9"}));
+                    "DISPLAY=:5 does not answer, nor does WAYLAND_DISPLAY=wayland-9"}),
+    [](const auto& param) {
+      const auto name = [](const char* value) {
+        if (!value) return std::string("Unset");
+        if (!*value) return std::string("Empty");
+        std::string kept;
+        for (const char c : std::string(value))
+          if (std::isalnum(static_cast<unsigned char>(c))) kept += c;
+        return kept;
+      };
+      return "Display" + name(param.param.display) + "Wayland" + name(param.param.waylandDisplay);
+    });
 
 // SDL reads its driver setting once per start, so the check runs in a fresh child process with
 // no display anywhere and no driver asked for.
