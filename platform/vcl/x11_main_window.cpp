@@ -13,6 +13,11 @@ namespace vcl {
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
+bool DriverIsX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "x11") == 0;
+}
+
 bool OnX11(SDL_Window* window, SDL_SysWMinfo& info) {
   SDL_VERSION(&info.version);
   return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
@@ -40,6 +45,7 @@ int IgnoreGoneWindowErrors(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void TolerateGoneWindowErrors() {
+  if (!DriverIsX11()) return;
   const XErrorHandler previous = XSetErrorHandler(IgnoreGoneWindowErrors);
   if (previous != IgnoreGoneWindowErrors) previousHandler = previous;
 }
@@ -59,8 +65,7 @@ void DestroyWindow(SDL_Window* window) {
 }
 
 void WatchForDestruction() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && SDL_strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (DriverIsX11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 bool WindowGone(SDL_Window* window) {

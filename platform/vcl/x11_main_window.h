@@ -14,8 +14,8 @@ namespace vcl {
 // lost connection still ends it at once. Process-wide, as Xlib's handlers are; safe to call again.
 void TolerateGoneWindowErrors();
 
-// Makes a newly created, still hidden window an ordinary top-level window: SDL marks every
-// window transient for the root, which window managers take for a dialog (twm leaves it without
+// Makes a newly created, still hidden window an ordinary top-level window: SDL marks its
+// windows transient for the root, which window managers take for dialogs (twm leaves them without
 // a title bar).
 void MakeTopLevel(SDL_Window* window);
 
