@@ -1,5 +1,6 @@
 // Destroys one X window as another client would: destroy_window WINDOW_ID (decimal or 0x hex).
 #include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 
