@@ -5,6 +5,9 @@
 # Usage: program_without_display.sh PROGRAM
 set -u
 program=$(readlink -f "$1")
+# In the sanitizer build, the leaks of system libraries reported at exit are suppressed as in
+# the end-to-end runs; the program's own are not.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(readlink -f "$0")")/../e2e/lsan.supp:print_suppressions=0"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
