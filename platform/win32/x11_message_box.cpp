@@ -117,7 +117,8 @@ class X11Box {
         return false;
       case MapNotify:
         // Where no window manager hands out the focus the box takes it, so keys reach it.
-        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        if (event.xmap.window == window_)
+          XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         return false;
       case FocusIn:
         if (event.xfocus.detail != NotifyInferior) GainFocus();
