@@ -100,8 +100,9 @@ class X11Box {
                  ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                      ButtonReleaseMask | StructureNotifyMask | VisibilityChangeMask |
                      FocusChangeMask);
-    // The owner's end ends the box (the program then ends as well).
-    if (owner_) XSelectInput(display_, owner_, StructureNotifyMask);
+    // The owner's end ends the box (the program then ends as well), and focus given to the owner
+    // comes back to the box, however it got there.
+    if (owner_) XSelectInput(display_, owner_, StructureNotifyMask | FocusChangeMask);
     // Held keys then repeat as presses alone, so a release is always a real one.
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
     XMapRaised(display_, window_);
@@ -121,9 +122,11 @@ class X11Box {
           XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         return false;
       case FocusIn:
-        if (event.xfocus.detail != NotifyInferior) GainFocus();
+        if (event.xfocus.window == owner_) KeepFocusFromOwner();
+        if (event.xfocus.window == window_ && event.xfocus.detail != NotifyInferior) GainFocus();
         return false;
       case FocusOut:
+        if (event.xfocus.window != window_) return false;
         if (event.xfocus.detail != NotifyInferior) focused_ = false;
         KeepFocusFromOwner();
         return false;
