@@ -60,6 +60,17 @@ void MakeTopLevel(SDL_Window* window) {
 void DestroyWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   Display* display = OnX11(window, info) ? info.info.x11.display : nullptr;
+  XWindowAttributes attributes;
+  if (display && !XGetWindowAttributes(display, info.info.x11.window, &attributes)) {
+    // SDL hides a window it still takes for shown before destroying it, and then waits for the
+    // unmap to be reported: for a window that is gone, no report would ever come. One is put
+    // in front of SDL's events; where SDL does not wait, it is an event of no window of SDL's.
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = unmapped.xunmap.window = info.info.x11.window;
+    XPutBackEvent(display, &unmapped);
+  }
   SDL_DestroyWindow(window);
   if (display) XSync(display, False);
 }

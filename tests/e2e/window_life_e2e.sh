@@ -195,9 +195,10 @@ scenario_storm() {
   window=$(find_app_window)
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   for i in $(seq 300); do storm+=(windowunmap "$window" windowmap "$window"); done
-  xdotool "${storm[@]}" 2>/dev/null
+  timeout 20 xdotool "${storm[@]}" 2>/dev/null
+  (($? != 124)) || fail "the storm did not get through in 20 s (twm $(kill -0 "$TWM_PID" 2>/dev/null && echo running || echo gone), program $(app_running && echo running || echo ended))"
   sleep 0.5
-  if xwininfo -id "$window" >/dev/null 2>&1; then
+  if timeout 10 xwininfo -id "$window" >/dev/null 2>&1; then
     app_running || { await_app_exit 1; expect_status "running" "after the storm"; }
     step "300 unmaps and maps: still running"
   else

@@ -2,6 +2,7 @@
 // X errors about gone windows, the window's destruction by another client, its kind and icon.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -112,6 +113,26 @@ TEST(X11MainWindow, DestroyedByAnotherClientAsksToClose) {
   }
   EXPECT_TRUE(closed);
   made.backend.reset();
+}
+
+// Destroyed by another client before SDL heard of it, the window is still shown to SDL, which
+// hides a shown window before destroying it and waits to hear of the unmap.
+[[noreturn]] void DestroyAWindowAlreadyGone() {
+  alarm(10);  // a wait that never ends is a failure
+  MainWindow made = MakeMainWindow(true);
+  if (!made.display) std::_Exit(3);
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) std::_Exit(4);
+  XDestroyWindow(other, made.window);
+  XSync(other, False);
+  XCloseDisplay(other);
+  made.backend->DestroyMainWindow();
+  std::_Exit(0);
+}
+
+TEST(X11MainWindowDeathTest, DestroyingAWindowAlreadyGoneReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DestroyAWindowAlreadyGone(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(X11MainWindow, IsAnOrdinaryTopLevelWindowWithTheIcon) {
