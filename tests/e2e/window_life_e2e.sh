@@ -218,6 +218,16 @@ scenario_storm() {
   step "the display gone: the program ended with status $APP_STATUS"
 }
 
+# As a user minimises: the window manager iconifies the window; without one, it is unmapped.
+minimise() {
+  if [[ $WINDOW_MANAGER == twm ]]; then
+    xdotool windowminimize "$1"
+  else
+    xdotool windowunmap "$1"
+  fi
+  wait_until 5 window_unmapped "$1" || fail "the window was not minimised"
+}
+
 destroy_app_window() {
   "$DESTROY_WINDOW" "$1" || fail "could not destroy window $1"
 }
@@ -243,8 +253,7 @@ scenario_destroyed() {
   start_built_app
   window=$(find_app_window)
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
-  xdotool windowunmap "$window"
-  wait_until 5 window_unmapped "$window" || fail "the window was not minimised"
+  minimise "$window"
   sleep 0.2
   destroy_app_window "$window"
   expect_ended_by_destruction "while minimised" "$window"
@@ -271,8 +280,7 @@ scenario_signals() {
     start_built_app
     window=$(find_app_window)
     wait_until 5 window_viewable "$window" || fail "the window was never shown"
-    xdotool windowunmap "$window"
-    wait_until 5 window_unmapped "$window" || fail "the window was not minimised"
+    minimise "$window"
     sleep 0.2
     kill -s "$signal" "$APP_PID"
     await_app_exit 3
