@@ -7,7 +7,8 @@ set -u
 program=$(readlink -f "$1")
 # In the sanitizer build, the leaks of system libraries reported at exit are suppressed as in
 # the end-to-end runs; the program's own are not.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(readlink -f "$0")")/../e2e/lsan.supp:print_suppressions=0"
+suppressions="$(dirname "$(readlink -f "$0")")/../e2e/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

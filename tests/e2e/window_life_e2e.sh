@@ -5,8 +5,8 @@
 #   focus-back   the two start-up boxes, each titled in its properties and its body, dismissed
 #                by keys typed to whatever has the focus; Escape typed the same way then ends
 #                the program: the focus came back to the window
-#   fast-keys    Return pressed 0.05 s after the first box appeared and held down: the second
-#                box still shows and stays until a key is pressed for it
+#   fast-keys    Return typed or held down 0.05 s after the first box appeared: the second box
+#                still shows and stays until a key is pressed for it
 #   top-level    the main window is an ordinary top-level window with the packaged icon
 #   storm        unmapped and mapped again and again: the program lives on, or ends with status 0
 #                where the window manager destroyed its window; the X server's end ends it at
@@ -35,7 +35,10 @@ start_session() {
   esac
 }
 
+# The program as it is built: the runtime library sits beside it.
 start_built_app() {
+  [[ $(dirname "$RUNTIME") == "$(dirname "$PROGRAM")" ]] ||
+    fail "the runtime library $RUNTIME is not beside $PROGRAM"
   mkdir -p "$E2E_WORK/cwd"
   start_app "$E2E_WORK/cwd" "$PROGRAM"
 }
@@ -96,28 +99,33 @@ scenario_focus_back() {
   step "Escape typed after the boxes ended the program with status 0"
 }
 
+# Return 0.05 s after the first box appeared, either typed (pressed and released at once) or
+# held down past the server's repeat delay: either way the second box shows and waits for a key
+# of its own. A held key repeats, and its repeats and its release must not count.
 scenario_fast_keys() {
   start_session
-  local round
-  for round in 1 2 3; do
+  local round style
+  for round in 1 2 3 4; do
+    style=$([[ $((round % 2)) == 1 ]] && echo held || echo typed)
     start_app_without_runtime
     wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
     sleep 0.05
-    xdotool keydown Return
+    if [[ $style == held ]]; then xdotool keydown Return; else type_key Return; fi
     wait_until 3 box_gone InitD3D || fail "round $round: Return did not dismiss the \"InitD3D\" box"
     wait_until 5 box_shown Render || fail "round $round: the \"Render\" box never showed"
-    # Well past the server's repeat delay: a held key repeats, and must not count.
     sleep 1.2
-    box_shown Render || fail "round $round: Return held from the box before dismissed \"Render\""
-    xdotool keyup Return
-    sleep 0.3
-    box_shown Render || fail "round $round: the release of Return dismissed \"Render\""
+    box_shown Render || fail "round $round: Return $style for the box before dismissed \"Render\""
+    if [[ $style == held ]]; then
+      xdotool keyup Return
+      sleep 0.3
+      box_shown Render || fail "round $round: the release of Return dismissed \"Render\""
+    fi
     type_key Return
     wait_until 3 box_gone Render || fail "round $round: a fresh Return did not dismiss \"Render\""
     type_key Escape
     await_app_exit 3
     expect_status 0 "round $round"
-    step "round $round: the second box waited for a key of its own"
+    step "round $round, Return $style: the second box waited for a key of its own"
   done
 }
 
@@ -190,11 +198,11 @@ top_level() {
 scenario_storm() {
   start_session
   start_built_app
-  local window i
+  local window
   local -a storm=()
   window=$(find_app_window)
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
-  for i in $(seq 300); do storm+=(windowunmap "$window" windowmap "$window"); done
+  for _ in $(seq 300); do storm+=(windowunmap "$window" windowmap "$window"); done
   timeout 20 xdotool "${storm[@]}" 2>/dev/null
   (($? != 124)) || fail "the storm did not get through in 20 s (twm $(kill -0 "$TWM_PID" 2>/dev/null && echo running || echo gone), program $(app_running && echo running || echo ended))"
   sleep 0.5
