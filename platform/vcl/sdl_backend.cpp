@@ -6,13 +6,28 @@
 #include <optional>
 
 #include "platform/vcl/backend.h"
+#include "platform/vcl/filtered_stderr.h"
 #include "platform/vcl/sdl_event_translator.h"
 #include "platform/vcl/sdl_video_driver.h"
 #include "platform/vcl/sdl_window.h"
+#include "platform/vcl/svg_icon.h"
 #include "platform/vcl/window_size_limit.h"
+#include "platform/vcl/x11_main_window.h"
 
 namespace vcl {
 namespace {
+
+void SetIcon(SDL_Window* window) {
+  static const std::optional<IconImage> icon = DrawSvgIcon(PackagedIconSvg());
+  if (!icon) return;
+  // SDL copies the pixels, and reads the surface only.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(icon->argb.data()), icon->width, icon->height, 32, icon->width * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 class SdlBackend final : public Backend {
  public:
@@ -31,6 +46,8 @@ class SdlBackend final : public Backend {
                                std::max(1, BoundedWindowSide(clientHeight)),
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
+    MakeTopLevel(window_);
+    SetIcon(window_);
     // Window managers and SDL's own resizing keep to this; sizes beyond it that still arrive
     // are bounded where they are read (SdlWindow, the presenters).
     SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);
@@ -39,9 +56,10 @@ class SdlBackend final : public Backend {
     return true;
   }
 
-  // Without a window manager nobody hands out focus, so the window asks for it itself.
+  // Without a window manager nobody hands out focus, so the window asks for it itself. A window
+  // already destroyed by another client stays as it is; its destruction ends the program.
   void ShowMainWindow() override {
-    if (!window_) return;
+    if (!window_ || WindowGone(window_)) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
@@ -50,7 +68,7 @@ class SdlBackend final : public Backend {
 
   void DestroyMainWindow() override {
     handle_.reset();
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) DestroyWindow(window_);
     window_ = nullptr;
   }
 
@@ -91,6 +109,12 @@ class SdlBackend final : public Backend {
 
  private:
   bool Deliver(const SDL_Event& sdlEvent, WindowEvent& event) {
+    // A window destroyed by another client cannot be shown again: the program ends as if it
+    // had been closed.
+    if (window_ && WindowDestroyed(sdlEvent, window_)) {
+      event = WindowEvent{WindowEventKind::CloseRequested};
+      return true;
+    }
     // The window system keeps no picture of the window: what an exposure uncovered is drawn
     // again, as the platform's default window procedure would.
     if (handle_ && sdlEvent.type == SDL_WINDOWEVENT &&
@@ -113,13 +137,25 @@ std::string InitialiseVideo() {
   // The native framebuffer is several times faster than SDL's texture-backed one under plain X,
   // and it leaves the window free for a renderer, so both present paths can be measured.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return std::string("no display could be opened: ") + SDL_GetError();
+  const char* display = SDL_getenv("DISPLAY");
+  const char* waylandDisplay = SDL_getenv("WAYLAND_DISPLAY");
+  // Probing for Wayland where nothing asks for it has the Wayland library complain about
+  // XDG_RUNTIME_DIR, which says nothing about why there is no display.
+  int initialised = -1;
+  WithoutStandardErrorLines({"XDG_RUNTIME_DIR"},
+                            [&] { initialised = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+  if (initialised != 0)
+    return NoDisplayReason(display, waylandDisplay) + " (" + SDL_GetError() + ")";
   const char* driver = SDL_GetCurrentVideoDriver();
-  std::string reason =
-      HeadlessFallbackReason(driver ? driver : "", SDL_GetHint(SDL_HINT_VIDEODRIVER));
-  if (!reason.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return reason;
+  std::string reason = HeadlessFallbackReason(
+      driver ? driver : "", SDL_GetHint(SDL_HINT_VIDEODRIVER), display, waylandDisplay);
+  if (!reason.empty()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return reason;
+  }
+  TolerateGoneWindowErrors();
+  WatchForDestruction();
+  return {};
 }
 
 }  // namespace
