@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/win32/signal_wakeup.h"
+#include "platform/win32/wayland_message_box.h"
 #include "platform/win32/win32_types.h"
 #include "platform/win32/x11_message_box.h"
 
@@ -38,6 +39,8 @@ void ShowBox(SDL_Window* owner, const char* text, const char* caption, int wakeD
     case BoxOutcome::Woken:
       return;
     case BoxOutcome::Unavailable:
+      if (ShowWaylandMessageBox(owner, text, caption, wakeDescriptor) != BoxOutcome::Unavailable)
+        return;
       if (!ShowSdlBox(owner, text, caption)) WriteToStandardError(text, caption);
       return;
   }
