@@ -32,8 +32,9 @@ if(LITROOM_DPKG_SHLIBDEPS AND LITROOM_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libx11-6, libxext6")
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libx11-6, libxext6, libwayland-client0")
 endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 include(CPack)
 
 # The package built, unpacked and run as a user would (not from the sanitizer builds, whose

@@ -19,6 +19,9 @@ class FrameCallbackWatch {
   // A frame is committed at `now`. True when the commit should carry a new frame callback
   // request: one at a time is outstanding, so the compositor's pace is what is measured.
   bool Committing(Clock::time_point now) {
+    // A pause in the frames as long as the patience starts the count again: the answer may
+    // have come meanwhile, unread.
+    if (asking_ && now - lastCommit_ >= patience_) askedAt_ = now;
     lastCommit_ = now;
     if (asking_) return false;
     asking_ = true;
