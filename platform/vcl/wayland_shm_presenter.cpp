@@ -178,7 +178,11 @@ class WaylandPresenter final : public FramePresenter {
   // A buffer of this size that the compositor does not hold, waiting a little for one to be
   // released; a free one of another size is made anew. nullptr when none comes in time.
   ShmBuffer* FreeBuffer(int width, int height) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    using std::chrono::steady_clock;
+    const steady_clock::time_point deadline =
+        steady_clock::now() + std::chrono::milliseconds(kReleaseWaitMs);
+    // What has arrived is taken first without waiting; only then is the compositor waited on.
+    for (bool first = true;; first = false) {
       ShmBuffer* reusable = nullptr;
       // Round the ring from the buffer after the last one, so the newest frame stays intact
       // for ShowAgain as long as another buffer is free.
@@ -190,9 +194,11 @@ class WaylandPresenter final : public FramePresenter {
         if (!reusable) reusable = &buffer;
       }
       if (reusable) return Remake(*reusable, width, height) ? reusable : nullptr;
-      if (!Dispatch(attempt == 0 ? 0 : kReleaseWaitMs)) return nullptr;
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+      if (!first && left.count() <= 0) return nullptr;
+      if (!Dispatch(first ? 0 : static_cast<int>(left.count()))) return nullptr;
     }
-    return nullptr;
   }
 
   bool Remake(ShmBuffer& buffer, int width, int height) {
