@@ -20,6 +20,7 @@ class SdlBackend final : public Backend {
   SdlBackend() = default;
   ~SdlBackend() override {
     DestroyMainWindow();
+    waylandFlags_.Release();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   SdlBackend(const SdlBackend&) = delete;

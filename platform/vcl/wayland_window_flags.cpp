@@ -47,7 +47,12 @@ int StandInDescriptor() {
 }  // namespace
 
 WaylandWindowFlags::~WaylandWindowFlags() {
+  Release();
+}
+
+void WaylandWindowFlags::Release() {
   if (loaded_) SDL_Vulkan_UnloadLibrary();
+  loaded_ = false;
 }
 
 Uint32 WaylandWindowFlags::Flags() {

@@ -20,6 +20,8 @@ class WaylandWindowFlags {
   // under SDL's Wayland driver, 0 elsewhere or when it cannot be loaded. Video must be
   // initialised.
   Uint32 Flags();
+  // Lets go of the stand-in once no window made with the flags is left, before video quits.
+  void Release();
 
  private:
   bool loaded_ = false;
