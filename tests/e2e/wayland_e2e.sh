@@ -277,20 +277,29 @@ titles_still_for() {
   (($(title_count) == count))
 }
 
+# Input keeps weston's screen awake while the program starts, however slowly.
+nudged_rate_above() {
+  xdotool mousemove_relative -- 1 0
+  last_title_rate_above "$1"
+}
+
 # weston blanks its screen after IDLE seconds without input and then draws nothing, so it
 # answers no frame callback: the frames pause within the program's patience (1 s) and start
 # again once input wakes the screen.
-IDLE=3
+IDLE=2
 scenario_unseen() {
   start_x_server
   start_weston "$IDLE"
+  xdotool mousemove 512 384
   start_built_app_on_wayland
-  expect_rate_titles
+  wait_until 10 nudged_rate_above "$MIN_RATE" || fail "no rate above $MIN_RATE: \"$(last_title)\""
+  step "caption \"$(last_title)\" with the screen awake"
   local started frozen
+  xdotool mousemove 512 384
   started=$(now_ms)
   wait_until $((IDLE + 10)) titles_still_for 0.5 || fail "captions went on while weston drew nothing"
   frozen=$(last_title)
-  step "captions stopped at \"$frozen\" about $((($(now_ms) - started) / 1000)) s after the start"
+  step "captions stopped at \"$frozen\" within $((($(now_ms) - started) / 100))00 ms of the last input"
   titles_still_for 1 || fail "caption went on from \"$frozen\" while weston drew nothing"
   xdotool mousemove 100 100 mousemove 512 384
   wait_until 5 last_title_rate_above "$MIN_RATE" ||
