@@ -82,10 +82,13 @@ SCRIPT
 }
 
 # start_wayland_app DIRECTORY PROGRAM [BOX_PATH]: as start_app, but a native Wayland client
-# with no X display to fall back on, its titles logged, and BOX_PATH before PATH.
+# with no X display to fall back on, its titles logged, and BOX_PATH before PATH. SDL's
+# decoration library finds no plugin, installed or not, so every run draws the same.
 start_wayland_app() {
   : >"$TITLES"
+  mkdir -p "$E2E_WORK/no-decoration-plugins"
   (cd "$1" && exec env -u DISPLAY LC_ALL=C SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" \
+    LIBDECOR_PLUGIN_DIR="$E2E_WORK/no-decoration-plugins" \
     LD_PRELOAD="$TITLE_LOG_LIBRARY" WAYLAND_TITLE_LOG="$TITLES" PATH="${3:+$3:}$PATH" \
     setsid "$2" >"$E2E_WORK/app.out" 2>"$E2E_WORK/app.err") &
   APP_PID=$!

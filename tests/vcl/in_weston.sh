@@ -37,4 +37,6 @@ for _ in $(seq 300); do
   sleep 0.05
 done
 [[ -S $XDG_RUNTIME_DIR/$socket ]] || { echo "weston did not start: $(tail -n 5 "$work/weston.log")" >&2; exit 1; }
-WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland "$@"
+# SDL's decoration library finds no plugin, installed or not, so every run draws the same.
+mkdir "$work/no-decoration-plugins"
+LIBDECOR_PLUGIN_DIR="$work/no-decoration-plugins" WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland "$@"
