@@ -65,8 +65,10 @@ weston_ready() {
 
 # A stand-in zenity, first on the program's PATH: notes each box's title in BOXES, then goes
 # at once, unless its title is in HOLD (space-separated), where it stays up until it is ended.
+# With FAIL given it fails as a zenity that cannot show its box does (status 255).
 install_box_stand_in() {
-  local hold=$1
+  local hold=$1 status=0
+  [[ ${2:-} == fail ]] && status=255
   mkdir -p "$E2E_WORK/boxbin"
   cat >"$E2E_WORK/boxbin/zenity" <<SCRIPT
 #!/usr/bin/env bash
@@ -76,7 +78,7 @@ echo "\$title \$\$" >>"$BOXES"
 for held in $hold; do
   [[ \$held == "\$title" ]] && exec sleep 600
 done
-exit 0
+exit $status
 SCRIPT
   chmod +x "$E2E_WORK/boxbin/zenity"
 }
@@ -220,14 +222,21 @@ scenario_missing_runtime() {
   [[ -z $(program_errors) ]] || fail "the program wrote: $(program_errors)"
   expect_clean_exit_on_escape_on_wayland
 
-  # No box program at all: both reports on standard error, and the window all the same.
+  # No box program, or one that cannot show its box: both reports on standard error, and the
+  # window all the same.
   mkdir -p "$E2E_WORK/nobox"
-  start_app_without_runtime_on_wayland "$E2E_WORK/nobox"
+  expect_reports_on_standard_error "$E2E_WORK/nobox" "without a box program"
+  install_box_stand_in "" fail
+  expect_reports_on_standard_error "$E2E_WORK/boxbin" "with a box program that fails"
+}
+
+expect_reports_on_standard_error() {
+  start_app_without_runtime_on_wayland "$1"
   wait_until 5 grep -q "^Render: " "$E2E_WORK/app.err" ||
-    fail "no \"Render\" report on standard error: $(cat "$E2E_WORK/app.err")"
+    fail "no \"Render\" report on standard error $2: $(cat "$E2E_WORK/app.err")"
   grep -q "^InitD3D: .*undetermined error" "$E2E_WORK/app.err" ||
-    fail "no \"InitD3D\" report on standard error: $(cat "$E2E_WORK/app.err")"
-  step "both reports on standard error without a box program"
+    fail "no \"InitD3D\" report on standard error $2: $(cat "$E2E_WORK/app.err")"
+  step "both reports on standard error $2"
   wait_until 5 client_colour_on_screen || fail "the window is not on screen in clBtnFace"
   expect_clean_exit_on_escape_on_wayland
 }
