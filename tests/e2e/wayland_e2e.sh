@@ -100,7 +100,7 @@ start_built_app_on_wayland() {
   [[ $(dirname "$RUNTIME") == "$(dirname "$PROGRAM")" ]] ||
     fail "the runtime library $RUNTIME is not beside $PROGRAM"
   mkdir -p "$E2E_WORK/cwd"
-  start_wayland_app "$E2E_WORK/cwd" "$PROGRAM" "${1:-}"
+  start_wayland_app "$E2E_WORK/cwd" "$PROGRAM"
 }
 
 start_app_without_runtime_on_wayland() {
