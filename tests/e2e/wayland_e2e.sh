@@ -53,8 +53,17 @@ start_weston() {
   WESTON_PID=$!
   wait_until 15 weston_ready ||
     fail "weston did not start: $(tail -n 5 "$E2E_WORK/weston.log" "$E2E_WORK/weston.out" 2>/dev/null)"
+  park_pointer
   step "weston on $WAYLAND_SOCKET_NAME"
 }
+
+# weston draws its pointer into the screen, over whatever window is under it, and places
+# windows where it likes: the pointer is kept in the corner over the panel, where no window
+# goes. (Moves relative to where it is, which weston follows however it reads them.)
+park_pointer() { xdotool mousemove_relative -- -4000 -4000; }
+
+# Input that wakes weston's screen, and leaves the pointer where it was.
+nudge_pointer() { xdotool mousemove_relative -- 1 1 && xdotool mousemove_relative -- -1 -1; }
 
 # The socket comes before the shell; windows are placed and given focus by the shell.
 weston_ready() {
@@ -145,17 +154,15 @@ scene_on_screen() {
     END { exit !(blue >= 400 && orange >= 400) }"
 }
 
-# The form's colour over at least the window's 400 x 400 client area.
+# The form's colour over nearly all of the window's 400 x 400 client area (a pointer over it
+# would hide a few hundred pixels).
 client_colour_on_screen() {
-  screen_pixels colour | awk '$1 == 240 && $2 == 240 && $3 == 240 { face++ } END { exit !(face >= 160000) }'
+  screen_pixels colour | awk '$1 == 240 && $2 == 240 && $3 == 240 { face++ } END { exit !(face >= 155000) }'
 }
 
-# Escape as a user types it: the pointer on weston's screen, the key through the X server into
-# weston, which gives it to the focused window.
-press_escape_on_wayland() {
-  xdotool mousemove 512 384
-  xdotool key Escape
-}
+# Escape as a user types it: through the X server into weston (its window covers the X screen,
+# so it has the X focus wherever the pointer is), which gives it to the focused window.
+press_escape_on_wayland() { xdotool key Escape; }
 
 expect_clean_exit_on_escape_on_wayland() {
   press_escape_on_wayland
@@ -191,7 +198,7 @@ scenario_window() {
   start_weston
   start_built_app_on_wayland
   expect_rate_titles
-  wait_until 5 scene_on_screen || fail "the scene is not on weston's screen"
+  wait_until 5 scene_on_screen || fail "the scene is not on weston's screen$(session_notes)"
   step "the scene is on weston's screen"
   expect_footprint
   expect_clean_exit_on_escape_on_wayland
@@ -204,6 +211,12 @@ program_errors() {
     "$E2E_WORK/app.err"
 }
 
+# What the program and weston said, for a failure's message.
+session_notes() {
+  echo "; the program $(app_running && echo runs || echo ended), wrote: $(program_errors | tail -n 5)"
+  echo "weston's log ends: $(tail -n 5 "$E2E_WORK/weston.log")"
+}
+
 box_titles() { awk '{ print $1 }' "$BOXES" 2>/dev/null | tr '\n' ' '; }
 boxes_were() { [[ $(box_titles) == "$1" ]]; }
 
@@ -214,7 +227,7 @@ scenario_missing_runtime() {
   start_app_without_runtime_on_wayland "$E2E_WORK/boxbin"
   wait_until 5 boxes_were "InitD3D Render " || fail "boxes \"$(box_titles)\", not InitD3D then Render"
   step "boxes InitD3D, then Render"
-  wait_until 5 client_colour_on_screen || fail "the window is not on screen in clBtnFace"
+  wait_until 5 client_colour_on_screen || fail "the window is not on screen in clBtnFace$(session_notes)"
   step "the window is on screen in clBtnFace"
   sleep "$FROZEN_FOR"
   app_running || fail "the program ended after the reports"
@@ -237,7 +250,7 @@ expect_reports_on_standard_error() {
   grep -q "^InitD3D: .*undetermined error" "$E2E_WORK/app.err" ||
     fail "no \"InitD3D\" report on standard error $2: $(cat "$E2E_WORK/app.err")"
   step "both reports on standard error $2"
-  wait_until 5 client_colour_on_screen || fail "the window is not on screen in clBtnFace"
+  wait_until 5 client_colour_on_screen || fail "the window is not on screen in clBtnFace$(session_notes)"
   expect_clean_exit_on_escape_on_wayland
 }
 
@@ -291,7 +304,7 @@ titles_still_for() {
 
 # Input keeps weston's screen awake while the program starts, however slowly.
 nudged_rate_above() {
-  xdotool mousemove_relative -- 1 0
+  nudge_pointer
   last_title_rate_above "$1"
 }
 
@@ -302,18 +315,17 @@ IDLE=2
 scenario_unseen() {
   start_x_server
   start_weston "$IDLE"
-  xdotool mousemove 512 384
   start_built_app_on_wayland
   wait_until 10 nudged_rate_above "$MIN_RATE" || fail "no rate above $MIN_RATE: \"$(last_title)\""
   step "caption \"$(last_title)\" with the screen awake"
   local started frozen
-  xdotool mousemove 512 384
+  nudge_pointer
   started=$(now_ms)
   wait_until $((IDLE + 10)) titles_still_for 0.5 || fail "captions went on while weston drew nothing"
   frozen=$(last_title)
   step "captions stopped at \"$frozen\" within $((($(now_ms) - started) / 100))00 ms of the last input"
   titles_still_for 1 || fail "caption went on from \"$frozen\" while weston drew nothing"
-  xdotool mousemove 100 100 mousemove 512 384
+  nudge_pointer
   wait_until 5 last_title_rate_above "$MIN_RATE" ||
     fail "no rate after weston woke: \"$(last_title)\""
   local count

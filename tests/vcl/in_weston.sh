@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs one command with SDL on a private weston of its own, as a native Wayland client: weston's
 # X11 backend draws into a private Xvfb (DISPLAY names it, for reading the screen back).
-# in_weston.sh COMMAND [ARGUMENT...]. Exits 77 (skipped) where Xvfb or weston is not installed,
-# except under CI (CI=true), where it fails.
+# in_weston.sh COMMAND [ARGUMENT...]. Exits 77 (skipped) where Xvfb, weston or xdotool is not
+# installed, except under CI (CI=true), where it fails.
 set -u
-for tool in Xvfb weston; do
+for tool in Xvfb weston xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool not installed" >&2
     [[ ${CI:-} == true ]] && exit 1
@@ -38,6 +38,8 @@ for _ in $(seq 300); do
   sleep 0.05
 done
 [[ -S $XDG_RUNTIME_DIR/$socket ]] || { echo "weston did not start: $(tail -n 5 "$work/weston.log")" >&2; exit 1; }
+# weston draws its pointer over the windows it places; it is kept in the corner over the panel.
+xdotool mousemove_relative -- -4000 -4000
 # SDL's decoration library finds no plugin, installed or not, so every run draws the same.
 mkdir "$work/no-decoration-plugins"
 LIBDECOR_PLUGIN_DIR="$work/no-decoration-plugins" WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland "$@"
