@@ -96,7 +96,10 @@ SCRIPT
 # with no X display to fall back on, its titles logged, and BOX_PATH before PATH. SDL's
 # decoration library finds no plugin, installed or not, so every run draws the same.
 start_wayland_app() {
+  # Emptied here, not only by the program's redirection, which comes later: a check right after
+  # the start must not read the last run's.
   : >"$TITLES"
+  : >"$E2E_WORK/app.err"
   mkdir -p "$E2E_WORK/no-decoration-plugins"
   (cd "$1" && exec env -u DISPLAY LC_ALL=C SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" \
     LIBDECOR_PLUGIN_DIR="$E2E_WORK/no-decoration-plugins" \
