@@ -13,8 +13,9 @@
 namespace vcl {
 
 enum class PresentPath {
-  Preferred,     // the first of these that presents: shared memory, surface, streaming texture
-  SharedMemory,  // X shared memory, without a wait per frame (x11_shm_presenter.h)
+  // The first of these that presents: X or Wayland shared memory, surface, streaming texture.
+  Preferred,
+  SharedMemory,         // X shared memory, without a wait per frame (x11_shm_presenter.h)
   WaylandSharedMemory,  // Wayland shared-memory buffers, without a wait (wayland_shm_presenter.h)
   Surface,
   Texture,
