@@ -213,4 +213,32 @@ TEST_F(WaylandPresentation, OtherSizesAreStretchedToTheWindow) {
   EXPECT_TRUE(screen_.Shows(full, 8, 8));
 }
 
+// After a resize the buffers are made anew at the new size, those the compositor still holds
+// once it lets them go; frames of the old size are stretched to the new one meanwhile.
+TEST_F(WaylandPresentation, AResizedWindowTakesFramesOfItsNewSize) {
+  vcl::SdlWindow& target = Shown(40, 30);
+  for (std::uint32_t frame = 0; frame < 4; ++frame) {
+    const Pixels pixels = Pattern(40, 30, frame * 13);
+    ASSERT_TRUE(target.PresentPixels(pixels.data(), 40, 30));
+    ASSERT_TRUE(screen_.Shows(pixels, 40, 30)) << "frame " << frame;
+  }
+  SDL_SetWindowSize(window_, 64, 48);
+  SDL_PumpEvents();
+  int width = 0, height = 0;
+  target.GetClientSize(&width, &height);
+  ASSERT_EQ(width, 64);
+  ASSERT_EQ(height, 48);
+  const Pixels old(40 * 30, 0x204060u);
+  ASSERT_TRUE(target.PresentPixels(old.data(), 40, 30));
+  EXPECT_TRUE(screen_.Shows(Pixels(64 * 48, 0x204060u), 64, 48)) << "the old size, stretched";
+  for (std::uint32_t frame = 0; frame < 4; ++frame) {
+    std::uint32_t* memory = target.FrameMemory(64, 48);
+    ASSERT_NE(memory, nullptr) << "frame " << frame;
+    const Pixels pixels = Pattern(64, 48, frame * 17);
+    std::copy(pixels.begin(), pixels.end(), memory);
+    ASSERT_TRUE(target.FinishFrameMemory(true));
+    EXPECT_TRUE(screen_.Shows(pixels, 64, 48)) << "frame " << frame;
+  }
+}
+
 }  // namespace
