@@ -80,7 +80,7 @@ if(LITROOM_DPKG_SHLIBDEPS AND LITROOM_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libx11-6, libxext6")
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libpng16-16, libx11-6, libxext6, libwayland-client0")
 endif()
 # CPack writes a postinst and a postrm that run ldconfig for any library under /usr/lib, the
 # runtime's private directory included, which is on no loader path: ldconfig has nothing to do
@@ -88,6 +88,7 @@ endif()
 # exist, so the package has no maintainer scripts at all.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/no-scripts/postinst
                                        ${PROJECT_BINARY_DIR}/packaging/no-scripts/postrm)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 include(CPack)
 
 # The package built, unpacked and run as a user would (not from the sanitizer builds, whose

@@ -16,10 +16,11 @@ USAGE
 }
 
 # The compiler, the build tools and the libraries the programs and the runtime build on: the
-# window (SDL2), the renderer's screenshots (libpng), the runtime's vector layer (Highway).
+# window (SDL2; libwayland-dev for frames straight to a Wayland compositor), the renderer's
+# screenshots (libpng), the runtime's vector layer (Highway).
 run_packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libhwy-dev
+  libsdl2-dev libwayland-dev libpng-dev libhwy-dev
 )
 test_packages=(
   # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file), and
@@ -30,6 +31,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # end-to-end tests in a real X server
   xvfb xfonts-base xdotool x11-utils imagemagick twm gocr
+  # end-to-end tests as a native Wayland client, under weston inside Xvfb
+  weston
 )
 
 # shellcheck source=SCRIPTDIR/lib/args.sh

@@ -11,6 +11,7 @@
 #include "platform/vcl/sdl_video_driver.h"
 #include "platform/vcl/sdl_window.h"
 #include "platform/vcl/svg_icon.h"
+#include "platform/vcl/wayland_window_flags.h"
 #include "platform/vcl/window_size_limit.h"
 #include "platform/vcl/x11_main_window.h"
 
@@ -34,6 +35,7 @@ class SdlBackend final : public Backend {
   SdlBackend() = default;
   ~SdlBackend() override {
     DestroyMainWindow();
+    waylandFlags_.Release();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   SdlBackend(const SdlBackend&) = delete;
@@ -41,10 +43,16 @@ class SdlBackend final : public Backend {
 
   bool CreateMainWindow(const std::string& caption, int clientWidth, int clientHeight) override {
     if (window_) return true;
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, BoundedWindowSide(clientWidth)),
-                               std::max(1, BoundedWindowSide(clientHeight)),
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const auto create = [&](Uint32 extra) {
+      return SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(1, BoundedWindowSide(clientWidth)),
+                              std::max(1, BoundedWindowSide(clientHeight)),
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | extra);
+    };
+    // Without the flags that spare a GL driver the window still works, only heavier.
+    const Uint32 extra = waylandFlags_.Flags();
+    window_ = create(extra);
+    if (!window_ && extra) window_ = create(0);
     if (!window_) return false;
     MakeTopLevel(window_);
     SetIcon(window_);
@@ -83,6 +91,7 @@ class SdlBackend final : public Backend {
   // goes unnoticed: the system is asked at most once per millisecond. Events SDL already
   // holds, those it queues itself included, are delivered at once.
   bool PollEvent(WindowEvent& event) override {
+    if (UnseenChanged(event)) return true;
     if (waited_) {
       const SDL_Event first = *waited_;
       waited_.reset();
@@ -104,10 +113,32 @@ class SdlBackend final : public Backend {
   void WaitEvent() override {
     if (waited_) return;
     SDL_Event next;
-    if (SDL_WaitEvent(&next)) waited_ = next;
+    if (!unseen_) {
+      if (SDL_WaitEvent(&next)) waited_ = next;
+      return;
+    }
+    // The compositor's answer that ends an unseen spell is no SDL event: it is looked for
+    // between waits of a tenth of a second.
+    while (!SDL_WaitEventTimeout(&next, kUnseenPollMs)) {
+      if (handle_ && handle_->Unseen() != unseen_) return;
+    }
+    waited_ = next;
   }
 
  private:
+  static constexpr int kUnseenPollMs = 100;
+
+  // Where the window system never reports a minimise (Wayland), the presenter's judgement that
+  // the compositor no longer shows the window stands in for one, and its end for a restore.
+  bool UnseenChanged(WindowEvent& event) {
+    if (!handle_) return false;
+    const bool unseen = handle_->Unseen();
+    if (unseen == unseen_) return false;
+    unseen_ = unseen;
+    event = WindowEvent{unseen ? WindowEventKind::Minimized : WindowEventKind::Restored};
+    return true;
+  }
+
   bool Deliver(const SDL_Event& sdlEvent, WindowEvent& event) {
     // A window destroyed by another client cannot be shown again: the program ends as if it
     // had been closed.
@@ -126,10 +157,12 @@ class SdlBackend final : public Backend {
     return translated.has_value();
   }
 
+  WaylandWindowFlags waylandFlags_;  // outlives the window made with its flags
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlWindow> handle_;
   SdlEventTranslator translator_;
   std::optional<SDL_Event> waited_;
+  bool unseen_ = false;           // the presenter's judgement at the last look
   Uint64 lastPump_ = ~Uint64{0};  // SDL's millisecond count at the last pump
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/win32/box_way.h"
 #include "platform/win32/signal_wakeup.h"
+#include "platform/win32/wayland_message_box.h"
 #include "platform/win32/win32_types.h"
 #include "platform/win32/x11_message_box.h"
 
@@ -27,7 +28,7 @@ bool QuitPending() {
 // The ways a box is shown, in the order tried; the first that is available shows it. SDL's own
 // box is none of them: where it hands the box to a helper program (zenity), it reports success
 // even when that program could show nothing, and the report would be lost.
-constexpr BoxWay kBoxWays[] = {ShowX11MessageBox};
+constexpr BoxWay kBoxWays[] = {ShowX11MessageBox, ShowWaylandMessageBox};
 
 void ShowBox(SDL_Window* owner, const char* text, const char* caption, int wakeDescriptor) {
   for (BoxWay way : kBoxWays)
