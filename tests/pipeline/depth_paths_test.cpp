@@ -1,53 +1,30 @@
 // The eight depth comparison functions against incoming depth less than, equal to and greater
 // than the stored depth, on every way a triangle is rasterized: whole blocks, partly covered
 // blocks, blocks cut short by a narrow target, the small-triangle path and the reference
-// rasterizer. Every path answers to the same table. Depths are multiples of 0.2, which map to
-// whole steps of the 16-bit buffer (65535 = 5 x 13107), so stored and incoming compare exactly.
+// rasterizer. Every path answers to the same table (tests/support/depth_functions.h).
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/pipeline/pipeline_fixture.h"
+#include "tests/support/depth_functions.h"
 
 namespace swd3d::pipeline_test {
 namespace {
+
+using test_support::DepthFunction;
+using test_support::DepthRelation;
+using test_support::kDepthFunctions;
+using test_support::kDepthRelations;
+using test_support::kStoredDepth;
+using test_support::kStoredZ;
 
 constexpr std::uint32_t kClearColor = 0x00123456u;
 constexpr D3DCOLOR kBlue = 0xFF0000FFu;
 constexpr D3DCOLOR kRed = 0xFFFF0000u;
 constexpr std::uint32_t kRedPixel = 0x00FF0000u;
 constexpr std::uint32_t kBluePixel = 0x000000FFu;
-
-constexpr float kStoredZ = 0.6f;
-constexpr std::uint16_t kStoredDepth = 39321;  // 0.6 * 65535
-
-struct Relation {
-  const char* name;
-  float z;
-  std::uint16_t depth;
-  unsigned bit;  // 1 less, 2 equal, 4 greater
-};
-
-constexpr Relation kRelations[] = {
-    {"less", 0.4f, 26214, 1}, {"equal", kStoredZ, kStoredDepth, 2}, {"greater", 0.8f, 52428, 4}};
-
-struct DepthFunction {
-  const char* name;
-  DWORD func;
-  unsigned passes;  // the relations it passes, as Relation::bit
-};
-
-constexpr DepthFunction kFunctions[] = {
-    {"never", D3DCMP_NEVER, 0},
-    {"less", D3DCMP_LESS, 1},
-    {"equal", D3DCMP_EQUAL, 2},
-    {"less or equal", D3DCMP_LESSEQUAL, 3},
-    {"greater", D3DCMP_GREATER, 4},
-    {"not equal", D3DCMP_NOTEQUAL, 5},
-    {"greater or equal", D3DCMP_GREATEREQUAL, 6},
-    {"always", D3DCMP_ALWAYS, 7},
-};
 
 using Corners = std::vector<std::array<float, 2>>;
 
@@ -98,8 +75,8 @@ class DepthPaths : public PipelineTest {
 TEST_F(DepthPaths, EveryFunctionOnEveryPathPassesTheSameRelations) {
   for (const RasterPath& path : kPaths) {
     pipeline_.SetRasterMode(path.mode);
-    for (const DepthFunction& function : kFunctions) {
-      for (const Relation& relation : kRelations) {
+    for (const DepthFunction& function : kDepthFunctions) {
+      for (const DepthRelation& relation : kDepthRelations) {
         SCOPED_TRACE(std::string(path.name) + ": " + function.name + ", incoming " + relation.name);
         TestTarget target(path.width, path.height, kClearColor);
         SetState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
@@ -109,7 +86,7 @@ TEST_F(DepthPaths, EveryFunctionOnEveryPathPassesTheSameRelations) {
         DrawScreenTriangles(path.corners, relation.z, kRed, target.WithDepth());
         ASSERT_TRUE(target.GuardsIntact());
 
-        const bool passes = (function.passes & relation.bit) != 0;
+        const bool passes = function.Passes(relation);
         int count = 0, wrong = 0;
         for (int y = 0; y < path.height; ++y) {
           for (int x = 0; x < path.width; ++x) {

@@ -59,18 +59,6 @@ XyzDiffuseVertex At(double across, double along, Side side, float z) {
   return {ToClip(x, true), ToClip(y, false), z, kWhite};
 }
 
-class SubpixelSnap : public PipelineTest {
- protected:
-  SubpixelSnap() {
-    SetState(D3DRS_LIGHTING, FALSE);
-    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
-  }
-
-  bool Covered(const TestTarget& target, int across, int along, Side side) const {
-    return AcrossIsX(side) ? target.IsCovered(across, along) : target.IsCovered(along, across);
-  }
-};
-
 // Where the edge lies: at 20 + f/256 for edges with the triangle below them, 11 + f/256 for the
 // others; the opposite side of the shape is half-way between samples.
 double EdgeAt(Side side, float fraction) {
@@ -80,63 +68,59 @@ double OppositeAt(Side side) {
   return LowSide(side) ? 6.5 : 25.5;
 }
 
-// A rectangle of two triangles, all corners in view: its edge across the samples from 4.5 to
-// 27.5 along it, each sample's side checked along a line through the middle.
-TEST_F(SubpixelSnap, CornersInViewRoundToTheNearestGridPosition) {
-  for (int s = 0; s < 4; ++s) {
-    const auto side = static_cast<Side>(s);
-    for (const float fraction : kFractions) {
-      SCOPED_TRACE(std::string(kSideNames[s]) + " edge at " + std::to_string(fraction) +
-                   " of a sub-pixel past the grid");
-      const double edge = EdgeAt(side, fraction);
-      const double opposite = OppositeAt(side);
-      const std::vector<XyzDiffuseVertex> quad = {
-          At(opposite, 4.5, side, 0.5f), At(edge, 4.5, side, 0.5f),
-          At(edge, 27.5, side, 0.5f),    At(opposite, 4.5, side, 0.5f),
-          At(edge, 27.5, side, 0.5f),    At(opposite, 27.5, side, 0.5f)};
-      TestTarget target(kSize, kSize, kClearColor);
-      Draw(quad, D3DPT_TRIANGLELIST, 2, target.WithDepth());
-      const long long snapped = Snapped(edge);
-      for (int along = 8; along <= 24; along += 8) {
-        for (int across = 8; across <= 23; ++across) {
-          EXPECT_EQ(Covered(target, across, along, side),
-                    Inside(across, snapped, LowSide(side)) &&
-                        Inside(across, Snapped(opposite), !LowSide(side)))
-              << "sample " << across << " across, " << along << " along";
+class SubpixelSnap : public PipelineTest {
+ protected:
+  SubpixelSnap() {
+    SetState(D3DRS_LIGHTING, FALSE);
+    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+
+  // Every side and fraction. In view: a rectangle of two triangles from 4.5 to 27.5 along the
+  // edge, checked on lines through its middle. Clipped: two corners in view on the opposite
+  // side and one behind the near plane, mirrored across the edge's position, so that clipping
+  // makes the two corners on the edge (at t = 1/2 of each crossing edge); the edge runs from 4.5
+  // to 16 along (half-way to the far corner).
+  void CheckEveryEdge(bool clipped) {
+    for (int s = 0; s < 4; ++s) {
+      const auto side = static_cast<Side>(s);
+      for (const float fraction : kFractions) {
+        SCOPED_TRACE(std::string(kSideNames[s]) + " edge at " + std::to_string(fraction) +
+                     " of a sub-pixel past the grid");
+        const double edge = EdgeAt(side, fraction);
+        const double opposite = OppositeAt(side);
+        std::vector<XyzDiffuseVertex> vertices;
+        if (clipped) {
+          vertices = {At(opposite, 4.5, side, 0.5f), At(2.0 * edge - opposite, 4.5, side, -0.5f),
+                      At(opposite, 27.5, side, 0.5f)};
+        } else {
+          vertices = {At(opposite, 4.5, side, 0.5f), At(edge, 4.5, side, 0.5f),
+                      At(edge, 27.5, side, 0.5f),    At(opposite, 4.5, side, 0.5f),
+                      At(edge, 27.5, side, 0.5f),    At(opposite, 27.5, side, 0.5f)};
+        }
+        TestTarget target(kSize, kSize, kClearColor);
+        Draw(vertices, D3DPT_TRIANGLELIST, static_cast<UINT>(vertices.size() / 3),
+             target.WithDepth());
+        for (const int along :
+             clipped ? std::vector<int>{6, 10, 14} : std::vector<int>{8, 16, 24}) {
+          for (int across = 8; across <= 23; ++across) {
+            const bool covered =
+                AcrossIsX(side) ? target.IsCovered(across, along) : target.IsCovered(along, across);
+            EXPECT_EQ(covered, Inside(across, Snapped(edge), LowSide(side)) &&
+                                   Inside(across, Snapped(opposite), !LowSide(side)))
+                << "sample " << across << " across, " << along << " along";
+          }
         }
       }
     }
   }
+};
+
+TEST_F(SubpixelSnap, CornersInViewRoundToTheNearestGridPosition) {
+  CheckEveryEdge(false);
 }
 
-// Two corners in view on the opposite side and one behind the near plane, mirrored across the
-// edge's position: clipping makes the two corners on the edge (at t = 1/2 of each crossing
-// edge), with the sample line along it from 4.5 to 16 (half-way to the far corner).
 TEST_F(SubpixelSnap, CornersMadeByTheClipperRoundToTheNearestGridPosition) {
-  for (int s = 0; s < 4; ++s) {
-    const auto side = static_cast<Side>(s);
-    for (const float fraction : kFractions) {
-      SCOPED_TRACE(std::string(kSideNames[s]) + " edge at " + std::to_string(fraction) +
-                   " of a sub-pixel past the grid");
-      const double edge = EdgeAt(side, fraction);
-      const double opposite = OppositeAt(side);
-      const double behind = 2.0 * edge - opposite;
-      const std::vector<XyzDiffuseVertex> triangle = {At(opposite, 4.5, side, 0.5f),
-                                                      At(behind, 4.5, side, -0.5f),
-                                                      At(opposite, 27.5, side, 0.5f)};
-      TestTarget target(kSize, kSize, kClearColor);
-      Draw(triangle, D3DPT_TRIANGLELIST, 1, target.WithDepth());
-      const long long snapped = Snapped(edge);
-      for (const int along : {6, 10, 14}) {
-        for (int across = 8; across <= 23; ++across) {
-          EXPECT_EQ(Covered(target, across, along, side),
-                    Inside(across, snapped, LowSide(side)) &&
-                        Inside(across, Snapped(opposite), !LowSide(side)))
-              << "sample " << across << " across, " << along << " along";
-        }
-      }
-    }
-  }
+  CheckEveryEdge(true);
 }
 
 }  // namespace

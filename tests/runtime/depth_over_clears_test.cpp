@@ -1,9 +1,7 @@
 // The eight depth comparison functions drawn straight over a clear of the depth buffer, which
 // the device may leave unwritten until a triangle or a read needs it: incoming depth less than,
 // equal to and greater than the cleared depth, over whole blocks, partly covered blocks and a
-// small triangle, on one thread and on three. Depths are multiples of 0.2, which map to whole
-// steps of the 16-bit buffer (65535 = 5 x 13107), so the clear and the triangles compare
-// exactly.
+// small triangle, on one thread and on three (the table: tests/support/depth_functions.h).
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -11,50 +9,29 @@
 #include <vector>
 
 #include "runtime_fixture.h"
+#include "tests/support/depth_functions.h"
 #include "tests/support/forced_thread_count.h"
 
 namespace runtime_test {
 namespace {
 
+using test_support::DepthFunction;
+using test_support::DepthRelation;
+using test_support::kDepthFunctions;
+using test_support::kDepthRelations;
+using test_support::kStoredDepth;
+using test_support::kStoredZ;
+
 constexpr int kWidth = 40;
 constexpr int kHeight = 28;
 constexpr D3DCOLOR kClearColor = 0x00123456u;
 constexpr D3DCOLOR kRed = 0xFFFF0000u;
-constexpr float kClearZ = 0.6f;
-constexpr std::uint16_t kClearDepth = 39321;  // 0.6 * 65535
 
 struct Vertex {
   float x, y, z;
   DWORD color;
 };
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-
-struct Relation {
-  const char* name;
-  float z;
-  std::uint16_t depth;
-  unsigned bit;  // 1 less, 2 equal, 4 greater
-};
-
-constexpr Relation kRelations[] = {
-    {"less", 0.4f, 26214, 1}, {"equal", kClearZ, kClearDepth, 2}, {"greater", 0.8f, 52428, 4}};
-
-struct DepthFunction {
-  const char* name;
-  DWORD func;
-  unsigned passes;  // the relations it passes, as Relation::bit
-};
-
-constexpr DepthFunction kFunctions[] = {
-    {"never", D3DCMP_NEVER, 0},
-    {"less", D3DCMP_LESS, 1},
-    {"equal", D3DCMP_EQUAL, 2},
-    {"less or equal", D3DCMP_LESSEQUAL, 3},
-    {"greater", D3DCMP_GREATER, 4},
-    {"not equal", D3DCMP_NOTEQUAL, 5},
-    {"greater or equal", D3DCMP_GREATEREQUAL, 6},
-    {"always", D3DCMP_ALWAYS, 7},
-};
 
 struct Shape {
   const char* name;
@@ -102,7 +79,7 @@ class DepthOverClears : public RuntimeTest {
     device->SetRenderState(D3DRS_ZFUNC, func);
     EXPECT_EQ(device->BeginScene(), S_OK);
     EXPECT_EQ(
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, kClearZ, 0),
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, kStoredZ, 0),
         S_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size() / 3)),
               S_OK);
@@ -123,22 +100,22 @@ TEST_F(DepthOverClears, EveryFunctionPassesTheSameRelationsOverAClear) {
   for (const int threads : {1, 3}) {
     for (const Shape& shape : kShapes) {
       // Where the shape lies: drawn whatever the depth.
-      const Picture always = Draw(threads, shape, D3DCMP_ALWAYS, kClearZ);
+      const Picture always = Draw(threads, shape, D3DCMP_ALWAYS, kStoredZ);
       ASSERT_EQ(always.color.size(), static_cast<std::size_t>(kWidth) * kHeight);
-      for (const DepthFunction& function : kFunctions) {
-        for (const Relation& relation : kRelations) {
+      for (const DepthFunction& function : kDepthFunctions) {
+        for (const DepthRelation& relation : kDepthRelations) {
           SCOPED_TRACE(std::to_string(threads) + " threads, " + shape.name + ": " + function.name +
                        ", incoming " + relation.name);
           const Picture p = Draw(threads, shape, function.func, relation.z);
           ASSERT_EQ(p.color.size(), always.color.size());
-          const bool passes = (function.passes & relation.bit) != 0;
+          const bool passes = function.Passes(relation);
           int inside = 0, wrong = 0;
           for (std::size_t i = 0; i < p.color.size(); ++i) {
             const bool covered = always.color[i] != kClearColor;
             inside += covered ? 1 : 0;
             const bool drawn = covered && passes;
             const std::uint32_t color = drawn ? 0x00FF0000u : kClearColor;
-            const std::uint16_t depth = drawn ? relation.depth : kClearDepth;
+            const std::uint16_t depth = drawn ? relation.depth : kStoredDepth;
             if (p.color[i] != color || p.depth[i] != depth) {
               if (++wrong <= 3) {
                 ADD_FAILURE() << "at " << i % kWidth << "," << i / kWidth << ": colour " << std::hex
