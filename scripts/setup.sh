@@ -33,6 +33,8 @@ test_packages=(
   xvfb xfonts-base xdotool x11-utils imagemagick twm gocr
   # end-to-end tests as a native Wayland client, under weston inside Xvfb
   weston
+  # a locale with a decimal comma, generated below, for the caption's separator test
+  locales
 )
 
 # shellcheck source=SCRIPTDIR/lib/args.sh
@@ -55,4 +57,9 @@ if ((${#missing[@]})); then
   [ "${LITROOM_APT_UNSAFE_IO:-0}" = 1 ] && options+=(-o Dpkg::Options::=--force-unsafe-io)
   # Through env, since sudo drops the caller's environment.
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install "${options[@]}" "${missing[@]}"
+fi
+# The comma locale the caption test runs under (the locales package holds its definition).
+if [[ -z ${OPTIONS[--run]:-} ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "setup.sh: generating the de_DE.UTF-8 locale"
+  $([ "$(id -u)" -eq 0 ] || echo sudo) localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
