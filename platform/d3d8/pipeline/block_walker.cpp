@@ -12,8 +12,6 @@
 namespace swd3d {
 namespace {
 
-static_assert(kBlockSize == kRasterBlockSize);
-
 enum class Coverage { kNone, kPartial, kFull };
 
 std::int64_t EdgeAt(const EdgeFunction& e, int i, int j) {
@@ -174,16 +172,6 @@ bool FitsOneColumn(const TriangleSetup& t, int firstX, int targetWidth) {
 }
 
 }  // namespace
-
-const RowShaderTable& BestRowShaders() {
-  static const RowShaderTable& best = RowShadersFor(BestVectorTarget());
-  return best;
-}
-
-void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
-                     const RowShaderTable& rows) {
-  RasterizeBlocksInRows(t, depth, target, WholeTarget(target), rows);
-}
 
 void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
                            const RenderTarget& target, const RasterRows& band,

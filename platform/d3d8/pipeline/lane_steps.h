@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/raster_rows.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 namespace swd3d {
-
-constexpr int kBlockSize = 8;
 
 // How a draw's depth rule is applied, decided once so that row loops test neither flag.
 enum class DepthMode { kOff, kLessEqualWrite, kAsRule };

@@ -31,15 +31,9 @@ std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
   return DepthFromFixed(static_cast<std::uint32_t>(fixed));
 }
 
-}  // namespace
-
-void RasterizeReference(const TriangleSetup& t, const DepthRule& depth,
-                        const RenderTarget& target) {
-  RasterizeReferenceInRows(t, depth, target, WholeTarget(target));
-}
-
 void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
-                              const RenderTarget& target, const RasterRows& rows) {
+                              const RenderTarget& target, const RasterRows& rows,
+                              const RowShaderTable& /*no shaders*/) {
   const int lastY = std::min(t.maxY, rows.bottom - 1);
   const int firstY = std::max(t.minY, rows.top);
   // Kept plain: every cell the bounds meet gets its clear first.
@@ -57,6 +51,13 @@ void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
       target.color[index] = ColorAt(t, i, j);
     }
   }
+}
+
+}  // namespace
+
+const RowShaderTable& ReferenceRasterizer() {
+  static const RowShaderTable table = {RasterizeReferenceInRows, nullptr, nullptr, {}, {}};
+  return table;
 }
 
 }  // namespace swd3d

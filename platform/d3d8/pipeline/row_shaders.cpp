@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/d3d8/pipeline/rasterizer.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace swd3d {
 namespace HWY_NAMESPACE {
@@ -591,7 +593,6 @@ template <bool kConstantColor, DepthMode kDepth>
 void ShadeWhollyInsideCleared(const TriangleSetup& t, const DepthRule& rule, const LaneSteps& s,
                               const RenderTarget& target, const ClearedCells::Row& cells, int i0,
                               int blocks, int j0, int j1) {
-  static_assert(ClearedCells::kCellSize == kBlockSize);
   constexpr std::int64_t kNoEdges[3] = {0, 0, 0};
   const RowRule rowRule(t, rule);
   const RowStep<Cover::kWhole, kConstantColor> step(s, kNoEdges);
@@ -773,6 +774,7 @@ void FillShadersForColor(RowShaderTable& table) {
 
 RowShaderTable MakeTable() {
   RowShaderTable table{};
+  table.rasterize = RasterizeBlocksInRows;
   table.makeLaneSteps = MakeLaneSteps;
   table.narrowBlock = ShadeNarrowBlock;
   FillShadersForColor<false>(table);
@@ -796,8 +798,8 @@ namespace swd3d {
 
 HWY_EXPORT(GetRowShaders);
 
-const RowShaderTable& RowShadersFor(VectorTarget target) {
-  return *HWY_DISPATCH_TABLE(GetRowShaders)[DispatchTableIndex(target)]();
+const RowShaderTable& ChosenRowShaders() {
+  return *HWY_DYNAMIC_DISPATCH(GetRowShaders)();
 }
 
 }  // namespace swd3d

@@ -1,16 +1,18 @@
 // The block rows of one instruction set: eight pixels of a row at once in vector lanes, the
 // depth test and colour output included. One table per instruction set (see vector_target.h)
 // holds a shader for each kind of triangle; the block walker picks one row of it per triangle.
+// A table is also what draws a triangle (its `rasterize`), so the plain reference rasterizer
+// is a table too, one that fills in nothing else, and a draw is handed the table it uses.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/lane_steps.h"
-#include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/raster_rows.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
-#include "platform/d3d8/pipeline/vector_target.h"
 
 namespace swd3d {
 
@@ -57,7 +59,15 @@ struct RowShaders {
   PartlyInsideClearedShader partlyInsideCleared;
 };
 
+struct RowShaderTable;
+
+// Draws one set-up triangle into the rows of `band` with the shaders of `rows`.
+using TriangleRasterizer = void (*)(const TriangleSetup& t, const DepthRule& rule,
+                                    const RenderTarget& target, const RasterRows& band,
+                                    const RowShaderTable& rows);
+
 struct RowShaderTable {
+  TriangleRasterizer rasterize;
   // Sets up a triangle's lane steps; first, before any shader of the table is used for it.
   void (*makeLaneSteps)(const TriangleSetup& t, LaneSteps& steps);
   NarrowBlockShader narrowBlock;
@@ -78,6 +88,15 @@ struct RowShaderTable {
   }
 };
 
-const RowShaderTable& RowShadersFor(VectorTarget target);
+// The row shaders of the instruction set the vector library has chosen, through its dispatch:
+// the best this processor runs, unless a test picked another (hwy::SetSupportedTargetsForTest).
+// Each set's table lives as long as the program.
+const RowShaderTable& ChosenRowShaders();
+
+// Draws `t` into the rows of `band` with the table `rows`.
+inline void Rasterize(const TriangleSetup& t, const DepthRule& rule, const RenderTarget& target,
+                      const RasterRows& band, const RowShaderTable& rows) {
+  rows.rasterize(t, rule, target, band, rows);
+}
 
 }  // namespace swd3d

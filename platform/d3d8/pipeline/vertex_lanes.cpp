@@ -323,8 +323,8 @@ namespace swd3d {
 
 HWY_EXPORT(GetVertexKernels);
 
-const VertexKernels& VertexKernelsFor(VectorTarget target) {
-  return *HWY_DISPATCH_TABLE(GetVertexKernels)[DispatchTableIndex(target)]();
+const VertexKernels& ChosenVertexKernels() {
+  return *HWY_DYNAMIC_DISPATCH(GetVertexKernels)();
 }
 
 }  // namespace swd3d

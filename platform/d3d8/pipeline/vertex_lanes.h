@@ -10,7 +10,6 @@
 #include "device/d3d8types.h"
 #include "platform/d3d8/pipeline/lighting.h"
 #include "platform/d3d8/pipeline/matrix_math.h"
-#include "platform/d3d8/pipeline/vector_target.h"
 #include "platform/d3d8/pipeline/viewport.h"
 
 namespace swd3d {
@@ -41,6 +40,7 @@ struct VertexKernels {
                     const LightingSetup& lighting, bool normalize, D3DCOLORVALUE (&out)[4]);
 };
 
-const VertexKernels& VertexKernelsFor(VectorTarget target);
+// The kernels of the instruction set the vector library has chosen (see ChosenRowShaders).
+const VertexKernels& ChosenVertexKernels();
 
 }  // namespace swd3d

@@ -8,8 +8,8 @@
 
 #include "platform/d3d8/pipeline/lighting.h"
 #include "platform/d3d8/pipeline/matrix_math.h"
-#include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/render_settings.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
 #include "platform/d3d8/pipeline/vertex_lanes.h"
 #include "platform/d3d8/pipeline/viewport.h"
