@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/pipeline/row_shaders.h"
+#include "platform/d3d8/pipeline/row_shader_table.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
 namespace swd3d::pipeline_test {

@@ -1,13 +1,14 @@
 // The block walker: a triangle's bounds in 8x8 blocks, each classified by its corners against
 // the edges and handed to the row shaders of the draw's instruction set, chosen once per
 // triangle.
+#include "platform/d3d8/pipeline/block_walker.h"
+
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/lane_steps.h"
-#include "platform/d3d8/pipeline/rasterizer.h"
-#include "platform/d3d8/pipeline/row_shaders.h"
+#include "platform/d3d8/pipeline/row_shader_table.h"
 
 namespace swd3d {
 namespace {

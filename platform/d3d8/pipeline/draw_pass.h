@@ -12,7 +12,7 @@
 #include "platform/d3d8/pipeline/pixel_ops.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
 #include "platform/d3d8/pipeline/render_settings.h"
-#include "platform/d3d8/pipeline/row_shaders.h"
+#include "platform/d3d8/pipeline/row_shader_table.h"
 #include "platform/d3d8/pipeline/scratch.h"
 #include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"

@@ -1,8 +1,9 @@
 // Rasterization, depth test and colour output of one set-up triangle. Two rasterizers with the
-// same rules, each behind a row-shader table (see row_shaders.h): the block walker over the
+// same rules, each behind a row-shader table (see row_shader_table.h): the block walker over the
 // instruction sets' row shaders, drawn every frame, and a plain reference kept for comparison.
 #pragma once
 
+#include "platform/d3d8/pipeline/block_walker.h"
 #include "platform/d3d8/pipeline/pixel_ops.h"
 #include "platform/d3d8/pipeline/raster_rows.h"
 #include "platform/d3d8/pipeline/row_shaders.h"
@@ -10,14 +11,6 @@
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 namespace swd3d {
-
-// Walks the bounds in 8x8 blocks, skipping blocks wholly outside an edge and testing no edge
-// in blocks wholly inside all three; edge values step in exact integers. Rows are shaded by
-// `rows`, one instruction set's; every instruction set's give the same pixels. Only the rows
-// of `band` are touched. The `rasterize` of every instruction set's table.
-void RasterizeBlocksInRows(const TriangleSetup& triangle, const DepthRule& depth,
-                           const RenderTarget& target, const RasterRows& band,
-                           const RowShaderTable& rows);
 
 // The table of the reference rasterizer, which tests every pixel of the bounds and evaluates
 // every plane afresh at each covered pixel: it has no row shaders, only `rasterize`.

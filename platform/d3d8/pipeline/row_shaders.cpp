@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/d3d8/pipeline/rasterizer.h"
+#include "platform/d3d8/pipeline/block_walker.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace swd3d {

@@ -10,7 +10,6 @@
 
 #include "platform/d3d8/pipeline/clip_codes.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
-#include "platform/d3d8/pipeline/vertex_stage.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace swd3d {

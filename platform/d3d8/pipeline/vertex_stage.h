@@ -16,19 +16,6 @@
 
 namespace swd3d {
 
-struct TransformedVertex {
-  Vec4 clip;
-  std::uint32_t clipCode;
-  ScreenPosition screen;  // only when clipCode is 0
-};
-
-struct TransformSetup {
-  Mat4 view;
-  Mat4 worldView;
-  Mat4 worldViewProjection;
-  Mat3 normalMatrix;  // camera-space normals
-};
-
 TransformSetup PrepareTransforms(const DrawState& state);
 
 // Vertices first .. first + count - 1 of the stream into out[0 .. count - 1].
