@@ -1,6 +1,9 @@
+#include <hwy/highway.h>
+
 #include <algorithm>
 
 #include "platform/d3d8/pipeline/cleared_cells.h"
+#include "platform/d3d8/pipeline/pixel_rule-inl.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 
 namespace swd3d {
@@ -20,15 +23,15 @@ double PlaneAt(const AttributePlane& plane, int i, int j, const TriangleSetup& t
 std::uint32_t ColorAt(const TriangleSetup& t, int i, int j) {
   if (t.constantColor) return t.color;
   const double w = 1.0 / PlaneAt(t.invW, i, j, t);
-  return PackRgb(ChannelFromScaled(static_cast<float>(PlaneAt(t.red, i, j, t) * w)),
-                 ChannelFromScaled(static_cast<float>(PlaneAt(t.green, i, j, t) * w)),
-                 ChannelFromScaled(static_cast<float>(PlaneAt(t.blue, i, j, t) * w)));
+  return HWY_NAMESPACE::PixelColor(static_cast<float>(PlaneAt(t.red, i, j, t) * w),
+                                   static_cast<float>(PlaneAt(t.green, i, j, t) * w),
+                                   static_cast<float>(PlaneAt(t.blue, i, j, t) * w));
 }
 
 std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
   const std::int64_t fixed =
       t.depth.atOrigin + t.depth.dx * (i - t.minX) + t.depth.dy * (j - t.minY);
-  return DepthFromFixed(static_cast<std::uint32_t>(fixed));
+  return HWY_NAMESPACE::PixelDepth(static_cast<std::uint32_t>(fixed));
 }
 
 void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
@@ -45,7 +48,7 @@ void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
       const std::size_t index = static_cast<std::size_t>(j) * target.width + i;
       if (depth.test) {
         const std::uint16_t z = DepthAt(t, i, j);
-        if (!DepthPasses(depth.passMask, z, target.depth[index])) continue;
+        if (!HWY_NAMESPACE::PixelDepthPasses(depth.passMask, z, target.depth[index])) continue;
         if (depth.write) target.depth[index] = z;
       }
       target.color[index] = ColorAt(t, i, j);
