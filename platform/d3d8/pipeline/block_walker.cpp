@@ -128,8 +128,8 @@ int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStar
 
 // Where the columns of blocks start: at the bounds, or as far left of them as keeps the last
 // column inside the target, so that no block is cut short by the target's right side (which
-// would be drawn pixel by pixel). Pixels left of the bounds are outside the triangle, as those
-// right of them.
+// is shaded over a copy of its pixels). Pixels left of the bounds are outside the triangle, as
+// those right of them.
 int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
   const int columns = (t.maxX - t.minX) / kBlockSize + 1;
   const int overhang = t.minX + columns * kBlockSize - targetWidth;

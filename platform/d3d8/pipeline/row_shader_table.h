@@ -42,8 +42,8 @@ using PartlyInsideClearedShader = void (*)(const TriangleSetup& t, const DepthRu
                                            const std::int64_t (&corner)[3], int i0, int j0, int j1,
                                            const ClearedCells::Row& cells);
 
-// A block cut short by the right side of the target: columns i0 to i1, pixel by pixel so that
-// nothing past it is touched, with the very values the lanes of a whole block would hold.
+// A block cut short by the right side of the target: columns i0 to i1, shaded as a whole block
+// over a copy of the pixels there, so that nothing past the target is touched.
 using NarrowBlockShader = void (*)(const TriangleSetup& t, const DepthRule& rule,
                                    const LaneSteps& steps, const RenderTarget& target,
                                    const std::int64_t (&corner)[3], int i0, int j0, int i1, int j1);

@@ -30,7 +30,7 @@ bool EdgeStepsFit32(const TriangleSetup& t) {
 
 void MakeLaneSteps(const TriangleSetup& t, LaneSteps& s) {
   s.edgesFit32 = EdgeStepsFit32(t);
-  // Depth wraps modulo 2^32 by rule (see DepthFromFixed), so its steps may too.
+  // Depth wraps modulo 2^32 by rule (see pixel_ops.h), so its steps may too.
   LaneMultiples32(static_cast<std::uint32_t>(t.depth.dx), s.depth);
   for (int e = 0; e < 3; ++e) {
     if (s.edgesFit32) {
