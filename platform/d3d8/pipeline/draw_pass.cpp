@@ -51,6 +51,7 @@ void DrawPass::DrawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount) {
   const std::size_t keptCount = KeepVisibleTriangles(type, primitiveCount, wantedCount);
   colorer_.ColorVertices(scratch_.wanted.data(), wantedCount, startVertex_, scratch_.colors.data());
   for (std::size_t k = 0; k < keptCount; ++k) DrawKept(scratch_.kept[k]);
+  RasterizeSetUp();
 }
 
 // Rejected and culled before any vertex is lit or any plane is set up.
@@ -126,14 +127,22 @@ void DrawPass::DrawClipped(const TriangleIndices& triangle, std::uint32_t planes
 
 void DrawPass::Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
                          const float* flatColor) {
-  TriangleSetup setup;
-  if (!SetupTriangle(vertices, signedArea2, flatColor, target_.width, target_.height, setup))
+  if (!SetupTriangle(vertices, signedArea2, flatColor, target_.width, target_.height,
+                     setUp_[setUpCount_]))
     return;
-  if (sink_ != nullptr) {
-    sink_->Add(setup, depthRule_);
-  } else {
-    swd3d::Rasterize(setup, depthRule_, target_, WholeTarget(target_), path_.rows);
+  if (++setUpCount_ == kSetUpAhead) RasterizeSetUp();
+}
+
+void DrawPass::RasterizeSetUp() {
+  for (int k = 0; k < setUpCount_; ++k) {
+    const TriangleSetup& setup = setUp_[k];
+    if (sink_ != nullptr) {
+      sink_->Add(setup, depthRule_);
+    } else {
+      swd3d::Rasterize(setup, depthRule_, target_, WholeTarget(target_), path_.rows);
+    }
   }
+  setUpCount_ = 0;
 }
 
 // A corner that survived clipping untouched keeps the very position its neighbours use.

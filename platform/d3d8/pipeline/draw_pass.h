@@ -45,6 +45,7 @@ class DrawPass {
   void DrawClipped(const TriangleIndices& triangle, std::uint32_t planes);
   void Rasterize(const ScreenVertex (&vertices)[3], std::int64_t signedArea2,
                  const float* flatColor);
+  void RasterizeSetUp();
   const D3DCOLORVALUE& ColorOf(UINT index) const { return scratch_.colors[index]; }
   ScreenVertex ToScreen(UINT index) const {
     const D3DCOLORVALUE& color = ColorOf(index);
@@ -66,6 +67,12 @@ class DrawPass {
   TransformSetup transforms_;
   LightingSetup lighting_;
   VertexColorer colorer_;
+  // Triangles set up and not yet rasterized, in draw order. Set-up is one long chain of
+  // dependent arithmetic (a divide among it); several set up back to back overlap in the
+  // processor, where one set up between two rasterizations waits out its own chain.
+  static constexpr int kSetUpAhead = 8;
+  TriangleSetup setUp_[kSetUpAhead];
+  int setUpCount_ = 0;
 };
 
 }  // namespace swd3d
