@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/pipeline/rasterizer.h"
+#include "platform/d3d8/pipeline/row_shaders.h"
 #include "tests/pipeline/pipeline_fixture.h"
 #include "tests/support/depth_functions.h"
 
@@ -32,7 +34,7 @@ struct RasterPath {
   const char* name;
   int width, height;
   Corners corners;  // screen pixels
-  RasterMode mode;
+  const RowShaderTable& (*rasterizer)();  // the instruction set's blocks, or the reference
 };
 
 const RasterPath kPaths[] = {
@@ -41,30 +43,30 @@ const RasterPath kPaths[] = {
      32,
      32,
      {{0, 0}, {32, 0}, {0, 32}, {32, 0}, {32, 32}, {0, 32}},
-     RasterMode::kBlocks},
+     ChosenRowShaders},
     // A sliver along the diagonal: every block it touches is cut by an edge.
     {"partly covered blocks",
      40,
      36,
      {{0.5f, 0.2f}, {39.6f, 33.1f}, {36.2f, 35.7f}},
-     RasterMode::kBlocks},
+     ChosenRowShaders},
     // A target narrower than a block: its blocks are cut short by the target's side.
     {"a narrow target",
      5,
      19,
      {{-1, -1}, {7, -1}, {-1, 21}, {7, -1}, {7, 21}, {-1, 21}},
-     RasterMode::kBlocks},
+     ChosenRowShaders},
     // Small triangles inside one column of blocks.
     {"small triangles",
      32,
      32,
      {{2.2f, 3.1f}, {6.8f, 4.0f}, {3.5f, 7.9f}, {17.5f, 9.5f}, {23.0f, 12.4f}, {18.1f, 26.0f}},
-     RasterMode::kBlocks},
+     ChosenRowShaders},
     {"the reference rasterizer",
      37,
      29,
      {{0.5f, 0.2f}, {36.6f, 3.1f}, {3.2f, 28.7f}, {36.6f, 3.1f}, {36.0f, 28.0f}, {3.2f, 28.7f}},
-     RasterMode::kReference},
+     ReferenceRasterizer},
 };
 
 class DepthPaths : public PipelineTest {
@@ -74,7 +76,7 @@ class DepthPaths : public PipelineTest {
 
 TEST_F(DepthPaths, EveryFunctionOnEveryPathPassesTheSameRelations) {
   for (const RasterPath& path : kPaths) {
-    pipeline_.SetRasterMode(path.mode);
+    pipeline_.SetRasterizer(path.rasterizer());
     for (const DepthFunction& function : kDepthFunctions) {
       for (const DepthRelation& relation : kDepthRelations) {
         SCOPED_TRACE(std::string(path.name) + ": " + function.name + ", incoming " + relation.name);

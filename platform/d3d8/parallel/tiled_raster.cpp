@@ -20,7 +20,7 @@ namespace {
 // also leave the block walker's columns where they are, fixed to each triangle. One thread
 // takes the target whole, so its triangles are walked once. Figures in the README.
 constexpr int kStripRows = 16;
-static_assert(kStripRows % kRasterBlockSize == 0);
+static_assert(kStripRows % kBlockSize == 0);
 
 // Recorded commands before a draw or clear first has what is recorded drawn (about 16 MB).
 constexpr std::size_t kMaxRecorded = std::size_t{1} << 16;
@@ -103,15 +103,14 @@ class TiledRaster::ChunkSink final : public TriangleSink {
   ChunkSink(const TiledRaster& raster, Batch& batch, Chunk& chunk)
       : tileHeight_(raster.tileHeight_), batch_(batch), chunk_(chunk) {}
 
-  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override {
+  void Add(const TriangleSetup& setup, const DepthRule& depth) override {
     if (chunk_.overflowed) return;
     if (chunk_.setupCount == chunk_.room) {
       chunk_.overflowed = true;
       return;
     }
-    // One draw has one depth rule and one rasterizer.
+    // One draw has one depth rule.
     chunk_.depth = depth;
-    chunk_.mode = mode;
     const std::size_t at = chunk_.firstSetup + chunk_.setupCount++;
     batch_.setups[at] = setup;
     const int first = setup.minY / tileHeight_;
@@ -130,16 +129,18 @@ class TiledRaster::ChunkSink final : public TriangleSink {
 // Rasterizes straight into one tile's rows: for a chunk whose triangles did not fit its room.
 class TiledRaster::RowsSink final : public TriangleSink {
  public:
-  RowsSink(const RenderTarget& target, const RasterRows& rows) : target_(target), rows_(rows) {}
+  RowsSink(const RenderTarget& target, const RasterRows& rows, const RowShaderTable& rasterizer)
+      : target_(target), rows_(rows), rasterizer_(rasterizer) {}
 
-  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override {
+  void Add(const TriangleSetup& setup, const DepthRule& depth) override {
     if (setup.maxY < rows_.top || setup.minY >= rows_.bottom || MissesRows(setup, rows_)) return;
-    RasterizeInRows(setup, depth, mode, target_, rows_);
+    Rasterize(setup, depth, target_, rows_, rasterizer_);
   }
 
  private:
   RenderTarget target_;
   RasterRows rows_;
+  const RowShaderTable& rasterizer_;
 };
 
 TiledRaster::TiledRaster(const RenderTarget& target, int threads, const Tuning& tuning)
@@ -170,8 +171,9 @@ TiledRaster::Mark TiledRaster::Marked() const {
           batch.lights.size(),   batch.chunks.size(), batch.setupsUsed};
 }
 
-void TiledRaster::SetRasterMode(RasterMode mode) {
-  for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->SetRasterMode(mode);
+void TiledRaster::SetRasterizer(const RowShaderTable& rows) {
+  rasterizer_ = &rows;
+  for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->SetRasterizer(rows);
 }
 
 TiledRaster::~TiledRaster() {
@@ -225,10 +227,9 @@ void TiledRaster::Clear(const PixelRect& rect, bool color, bool depth, std::uint
   Record(command, rect.top / tileHeight_, (rect.bottom - 1) / tileHeight_);
 }
 
-void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) {
+void TiledRaster::Add(const TriangleSetup& setup, const DepthRule& depth) {
   Command command;
   command.kind = Kind::kTriangle;
-  command.mode = mode;
   command.depth = depth;
   command.setup = setup;
   Record(command, setup.minY / tileHeight_, setup.maxY / tileHeight_);
@@ -479,7 +480,7 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, const Command& command, in
   const Chunk& chunk = batch.chunks[index];
   if (chunk.overflowed) {
     // Rare (heavy clipping): the same geometry again gives the same triangles.
-    RowsSink sink(TargetWith(command.color), rows);
+    RowsSink sink(TargetWith(command.color), rows, *rasterizer_);
     RunGeometry(batch, chunk, worker, &sink);
     return;
   }
@@ -491,7 +492,7 @@ void TiledRaster::DrawChunkInTile(const Batch& batch, const Command& command, in
     const TileSpan span = spans[k];
     if (tile < span.first || tile > span.last) continue;
     if (span.first != span.last && MissesRows(setups[k], rows)) continue;
-    RasterizeInRows(setups[k], chunk.depth, chunk.mode, target, rows);
+    Rasterize(setups[k], chunk.depth, target, rows, *rasterizer_);
   }
 }
 
@@ -499,16 +500,6 @@ RenderTarget TiledRaster::TargetWith(std::uint32_t* color) const {
   RenderTarget target = target_;
   target.color = color;
   return target;
-}
-
-void TiledRaster::RasterizeInRows(const TriangleSetup& setup, const DepthRule& depth,
-                                  RasterMode mode, const RenderTarget& target,
-                                  const RasterRows& rows) {
-  if (mode == RasterMode::kReference) {
-    RasterizeReferenceInRows(setup, depth, target, rows);
-  } else {
-    RasterizeBlocksInRows(setup, depth, target, rows);
-  }
 }
 
 void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) {
@@ -531,7 +522,7 @@ void TiledRaster::DrawCommand(const Command& command, const RasterRows& rows) {
     const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(rows.bottom) * target.width;
     std::copy(command.copyFrom + first, command.copyFrom + last, target.color + first);
   } else {
-    RasterizeInRows(command.setup, command.depth, command.mode, target, rows);
+    Rasterize(command.setup, command.depth, target, rows, *rasterizer_);
   }
 }
 

@@ -25,7 +25,7 @@ namespace swd3d {
 class TiledRaster final : public TriangleSink {
  public:
   // Choices made for the thread count, which tests override to reach every edge: a tile's
-  // height (a multiple of kRasterBlockSize), the primitives of a draw's chunks, whether Submit
+  // height (a multiple of kBlockSize), the primitives of a draw's chunks, whether Submit
   // hands over however little is recorded, and the room for each chunk's triangles.
   struct Tuning {
     int tileRows = 0;
@@ -49,7 +49,7 @@ class TiledRaster final : public TriangleSink {
   // Records filling `rect` (inside the target) of the colour buffer, the depth buffer or both.
   void Clear(const PixelRect& rect, bool color, bool depth, std::uint32_t colorValue,
              std::uint16_t depthValue);
-  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
+  void Add(const TriangleSetup& setup, const DepthRule& depth) override;
   // Draws what is recorded from now on into `color`, a buffer of the target's size and layout.
   // Unless the first command to touch colour after this clears it whole, `previous` is copied
   // into it band by band before that command, so that drawing carries on from its pixels.
@@ -68,8 +68,9 @@ class TiledRaster final : public TriangleSink {
   void Draw(const DrawState& state, const VertexStream& stream,
             const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type, UINT startVertex,
             UINT primitiveCount);
-  // The rasterizer of the draws above (for tests).
-  void SetRasterMode(RasterMode mode);
+  // The rasterizer of the draws above, the chosen instruction set's row shaders unless set
+  // (for tests: see Pipeline::SetRasterizer).
+  void SetRasterizer(const RowShaderTable& rows);
   // Whether recorded work not yet drawn holds `keepAlive`'s object.
   bool HoldsAlive(const std::shared_ptr<const void>& keepAlive) const {
     return keepAlive.use_count() > 1;
@@ -107,7 +108,6 @@ class TiledRaster final : public TriangleSink {
   enum class Kind : std::uint8_t { kTriangle, kClear, kCopy, kChunk };
   struct Command {
     Kind kind;
-    RasterMode mode;
     bool clearColor, clearDepth;
     bool lazy;  // a clear owed cell by cell (see cleared_cells.h)
     std::uint16_t depthValue;
@@ -145,7 +145,6 @@ class TiledRaster final : public TriangleSink {
     std::uint32_t setupCount;
     bool overflowed;  // more triangles than room: each tile runs the geometry again itself
     DepthRule depth;
-    RasterMode mode;
     int firstTile, lastTile;
   };
   class ChunkSink;
@@ -206,8 +205,6 @@ class TiledRaster final : public TriangleSink {
   void DrawCommand(const Command& command, const RasterRows& rows);
   // The target with another colour buffer: the one a command was recorded for.
   RenderTarget TargetWith(std::uint32_t* color) const;
-  static void RasterizeInRows(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode,
-                              const RenderTarget& target, const RasterRows& rows);
   static void Reset(Batch& batch);
   void CompleteDrawing();
   void HandOverRecording();
@@ -220,6 +217,7 @@ class TiledRaster final : public TriangleSink {
   // One pipeline per thread, for the geometry of recorded draws (the first also draws at once
   // on one thread); each grown at record time to the largest chunk.
   std::vector<std::unique_ptr<Pipeline>> pipelines_;
+  const RowShaderTable* rasterizer_ = &ChosenRowShaders();
   std::size_t reservedVertices_ = 0, reservedLights_ = 0;
   // Per thread, a later chunk of a fan's vertices packed together (see RunGeometry).
   std::vector<std::vector<BYTE>> packed_;
