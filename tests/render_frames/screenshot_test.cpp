@@ -234,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A device is written in place and never removed: the disk-full device fails the write.
 TEST_F(RenderFramesScreenshot, ADeviceIsWrittenInPlaceAndKept) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   fs::create_symlink("/dev/full", directory_ / "full.png");
   const tests::ProgramRun run = Run({"--frames", "1", "--screenshot", "full.png"});
   EXPECT_EQ(run.exitCode, 1);
