@@ -1,8 +1,8 @@
 // Both programs with a stand-in for the runtime's own dependency (libhwy.so.1) in the current
 // directory, reachable through relative LD_LIBRARY_PATH entries. The system loader takes it at
 // start, as it would for any program the user starts so; opening the runtime then finds every
-// library it needs loaded and searches for nothing, so nothing is loaded while it opens. The
-// stand-in's marker says which of the two happened.
+// library it needs loaded and searches for nothing, so nothing is loaded while it opens, and
+// the runtime calls the stand-in loaded at start. The stand-in's marker says what happened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kAtStart = "loaded before the runtime\n";
+constexpr const char* kUsedByTheRuntime = "called with the runtime open\n";
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +66,7 @@ TEST_P(PlantedDependency, RenderFramesTakesItAtStartOnly) {
   const tests::ProgramRun run = tests::RunProgram(RENDER_FRAMES_PATH, {"--frames", "2"},
                                                   cwd_.string(), Environment(GetParam()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(Marker(), kAtStart);
+  EXPECT_EQ(Marker(), std::string(kAtStart) + kUsedByTheRuntime);
 }
 
 // The program on SDL's offscreen driver, ended once it has opened its runtime.
@@ -96,20 +97,18 @@ TEST_P(PlantedDependency, TheProgramTakesItAtStartOnly) {
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
 
-  const fs::path maps = "/proc/" + std::to_string(pid) + "/maps";
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool runtimeOpen = false;
-  while (!runtimeOpen && std::chrono::steady_clock::now() < giveUp) {
-    runtimeOpen = ReadAll(maps).find("/libd3d8.so") != std::string::npos;
-    if (!runtimeOpen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Once the runtime has drawn through the stand-in, it has long been opened.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool drawn = false;
+  while (!drawn && std::chrono::steady_clock::now() < giveUp) {
+    drawn = Marker().find(kUsedByTheRuntime) != std::string::npos;
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  // A moment more for anything the opening might still pull in.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(runtimeOpen) << "the program never opened its runtime";
-  EXPECT_EQ(Marker(), kAtStart);
+  EXPECT_TRUE(drawn) << "the runtime never drew: " << Marker();
+  EXPECT_EQ(Marker(), std::string(kAtStart) + kUsedByTheRuntime);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoaderPaths, PlantedDependency,

@@ -1,10 +1,12 @@
 // A stand-in for the runtime's vector library (libhwy.so.1), planted where the system loader
 // would find it through LD_LIBRARY_PATH. Its constructor leaves a line in a marker file
-// saying whether the runtime library was already open when it was loaded; its functions
-// forward to the real library, so a program that takes it runs on as usual.
+// saying whether the runtime library was already open when it was loaded, and the first call
+// made with the runtime open leaves another; its functions forward to the real library, so a
+// program that takes it runs on as usual.
 #include <dlfcn.h>
 #include <link.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +30,30 @@ int NoteRuntime(dl_phdr_info* info, std::size_t, void* found) {
   return 0;
 }
 
-__attribute__((constructor)) void LeaveMarker() {
+bool RuntimeOpen() {
+  bool open = false;
+  dl_iterate_phdr(NoteRuntime, &open);
+  return open;
+}
+
+void Mark(const char* line) {
   const char* marker = std::getenv("LOADER_PROBE_MARKER");
   if (!marker) return;
-  bool runtimeOpen = false;
-  dl_iterate_phdr(NoteRuntime, &runtimeOpen);
   if (std::FILE* file = std::fopen(marker, "a")) {
-    std::fputs(
-        runtimeOpen ? "loaded while the runtime was opened\n" : "loaded before the runtime\n",
-        file);
+    std::fputs(line, file);
     std::fclose(file);
   }
+}
+
+__attribute__((constructor)) void LeaveMarker() {
+  Mark(RuntimeOpen() ? "loaded while the runtime was opened\n" : "loaded before the runtime\n");
+}
+
+// Calls come from several threads; the line is left once.
+std::atomic<bool> calledWithRuntime{false};
+void NoteCall() {
+  if (!calledWithRuntime.load() && RuntimeOpen() && !calledWithRuntime.exchange(true))
+    Mark("called with the runtime open\n");
 }
 
 void* Real() {
@@ -60,11 +75,13 @@ Function Forward(const char* name) {
 }  // namespace
 
 std::int64_t hwy::SupportedTargets() {
+  NoteCall();
   static const auto real = Forward<std::int64_t (*)()>("_ZN3hwy16SupportedTargetsEv");
   return real();
 }
 
 hwy::ChosenTarget& hwy::GetChosenTarget() {
+  NoteCall();
   static const auto real = Forward<ChosenTarget& (*)()>("_ZN3hwy15GetChosenTargetEv");
   return real();
 }
