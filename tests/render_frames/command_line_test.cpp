@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,20 +24,33 @@ void PrintTo(const CliCase& c, std::ostream* out) {
   for (const auto& argument : c.arguments) *out << " '" << argument << "'";
 }
 
-// The text summary: "<start> on T thread(s) in S.SSS s: R.RR frames per second", then the
-// frame times, minimum <= median <= 99th percentile.
+// The text summary: "<start> on T thread(s) in S s: R frames per second", then the frame
+// times, minimum <= median <= 99th percentile, and nothing else.
 bool IsSummary(const std::string& out, const std::string& start) {
-  static const std::regex kShape(
-      "(.*) on ([0-9]+) threads? in ([0-9]+\\.[0-9]{3}) s: ([0-9]+\\.[0-9]{2}) frames per "
-      "second\n"
-      "frame time: minimum ([0-9.]+) ms, median ([0-9.]+) ms, 99th percentile ([0-9.]+) ms\n");
-  std::smatch match;
-  if (!std::regex_match(out, match, kShape)) return false;
-  const std::string said =
-      match[1].str() + " on " + match[2].str() + (match[2] == "1" ? " thread" : " threads");
-  if (said.rfind(start, 0) != 0) return false;
-  const double minimum = std::stod(match[5]), median = std::stod(match[6]),
-               p99 = std::stod(match[7]);
+  const std::size_t lineEnd = out.find('\n');
+  if (lineEnd == std::string::npos) return false;
+  const std::string first = out.substr(0, lineEnd);
+  const std::string second = out.substr(lineEnd + 1);
+  const std::size_t on = first.find(" on ");
+  if (on == std::string::npos) return false;
+  int threads = 0;
+  if (std::sscanf(first.c_str() + on, " on %d", &threads) != 1 || threads < 1) return false;
+  const std::string said = first.substr(0, on) + " on " + std::to_string(threads) +
+                           (threads == 1 ? " thread" : " threads");
+  if (said.rfind(start, 0) != 0 || first.rfind(said + " in ", 0) != 0) return false;
+  double seconds = -1, rate = -1;
+  int end = 0;
+  if (std::sscanf(first.c_str() + said.size(), " in %lf s: %lf frames per second%n", &seconds,
+                  &rate, &end) != 2 ||
+      static_cast<std::size_t>(end) != first.size() - said.size() || seconds < 0 || rate < 0)
+    return false;
+  double minimum = 0, median = 0, p99 = 0;
+  end = 0;
+  if (std::sscanf(second.c_str(),
+                  "frame time: minimum %lf ms, median %lf ms, 99th percentile %lf ms%n", &minimum,
+                  &median, &p99, &end) != 3 ||
+      second.substr(static_cast<std::size_t>(end)) != "\n")
+    return false;
   return minimum > 0 && minimum <= median && median <= p99;
 }
 
@@ -183,20 +195,24 @@ TEST(RenderFramesJson, IsOneObjectWithTheSummarysFigures) {
       {"--frames", "5", "--json", "--threads", "2", "--size", "64x32", "--warm-up", "0"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  static const std::regex kShape(
-      "\\{\"frames\": 5, \"width\": 64, \"height\": 32, \"threads\": 2, "
-      "\"warm_up_frames\": 0, \"seconds\": ([0-9]+\\.[0-9]+), \"frames_per_second\": "
-      "([0-9]+\\.[0-9]+), \"frame_time_ms\": \\{\"minimum\": ([0-9]+\\.[0-9]+), "
-      "\"median\": ([0-9]+\\.[0-9]+), \"p99\": ([0-9]+\\.[0-9]+)\\}\\}\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(run.out, match, kShape)) << run.out;
-  const double seconds = std::stod(match[1]), rate = std::stod(match[2]);
+  double seconds = 0, rate = 0, minimum = 0, median = 0, p99 = 0;
+  int end = 0;
+  ASSERT_EQ(std::sscanf(run.out.c_str(),
+                        "{\"frames\": 5, \"width\": 64, \"height\": 32, \"threads\": 2, "
+                        "\"warm_up_frames\": 0, \"seconds\": %lf, \"frames_per_second\": %lf, "
+                        "\"frame_time_ms\": {\"minimum\": %lf, \"median\": %lf, \"p99\": %lf}}%n",
+                        &seconds, &rate, &minimum, &median, &p99, &end),
+            5)
+      << run.out;
+  EXPECT_EQ(run.out.substr(static_cast<std::size_t>(end)), "\n") << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
   EXPECT_GT(seconds, 0);
   EXPECT_NEAR(rate * seconds, 5.0, 0.05);
-  EXPECT_LE(std::stod(match[3]), std::stod(match[4]));
-  EXPECT_LE(std::stod(match[4]), std::stod(match[5]));
+  EXPECT_GT(minimum, 0);
+  EXPECT_LE(minimum, median);
+  EXPECT_LE(median, p99);
   // Five frames cannot take less than five of the fastest.
-  EXPECT_GE(seconds * 1e3, 5 * std::stod(match[3]) * 0.99);
+  EXPECT_GE(seconds * 1e3, 5 * minimum * 0.99);
 }
 
 // The thread count in the summary is the one the runtime drew with: forced by the variable,
