@@ -7,15 +7,15 @@
 
 namespace swd3d {
 
-// Largest count taken by default; more cores than this add no speed (figures in the README).
+// Largest count taken by default; more cores than this add no speed (figures in docs/threads.md).
 constexpr int kDefaultThreadCap = 16;
 // By default a thread draws at least this many pixels of the back buffer, so that a small
 // window does not keep every core busy for little: the program's 400 x 400 window takes every
-// core it may, a window of 200 x 200 four (figures in the README).
+// core it may, a window of 200 x 200 four (figures in docs/threads.md).
 constexpr long kPixelsPerThread = 10000;
 // Cores the default leaves to the rest of the machine, the display server that shows the frames
 // first: with every core drawing, the server waited for one and the program's caption fell from
-// about 7,900 to 5,400 frames/s (figures in the README).
+// about 7,900 to 5,400 frames/s (figures in docs/threads.md).
 constexpr unsigned kCoresLeftFree = 1;
 // The largest count that can be forced; a larger one is taken as this.
 constexpr int kMaxForcedThreads = 256;
