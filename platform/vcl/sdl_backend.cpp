@@ -14,6 +14,7 @@
 #include "platform/vcl/wayland_window_flags.h"
 #include "platform/vcl/window_size_limit.h"
 #include "platform/vcl/x11_main_window.h"
+#include "platform/win32/wayland_connection.h"
 
 namespace vcl {
 namespace {
@@ -60,6 +61,7 @@ class SdlBackend final : public Backend {
     // are bounded where they are read (SdlWindow, the presenters).
     SDL_SetWindowMaximumSize(window_, kMaxWindowSide, kMaxWindowSide);
     handle_ = std::make_unique<SdlWindow>(window_);
+    wayland_ = win32::WaylandDisplayOf(window_);
     translator_ = SdlEventTranslator(SDL_GetWindowID(window_));
     return true;
   }
@@ -78,6 +80,7 @@ class SdlBackend final : public Backend {
     handle_.reset();
     if (window_) DestroyWindow(window_);
     window_ = nullptr;
+    wayland_ = nullptr;
   }
 
   void SetCaption(const std::string& caption) override {
@@ -101,6 +104,7 @@ class SdlBackend final : public Backend {
     if (now != lastPump_) {
       SDL_PumpEvents();
       lastPump_ = now;
+      EndIfConnectionLost();
     }
     SDL_Event next;
     while (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -113,20 +117,26 @@ class SdlBackend final : public Backend {
   void WaitEvent() override {
     if (waited_) return;
     SDL_Event next;
-    if (!unseen_) {
+    if (!wayland_) {
       if (SDL_WaitEvent(&next)) waited_ = next;
       return;
     }
-    // The compositor's answer that ends an unseen spell is no SDL event: it is looked for
-    // between waits of a tenth of a second.
-    while (!SDL_WaitEventTimeout(&next, kUnseenPollMs)) {
-      if (handle_ && handle_->Unseen() != unseen_) return;
+    // On Wayland neither the compositor's answer that ends an unseen spell nor a lost
+    // connection is an SDL event (SDL's waits then return at once with nothing): both are
+    // looked for between waits of a tenth of a second.
+    while (!SDL_WaitEventTimeout(&next, kWaylandLookMs)) {
+      EndIfConnectionLost();
+      if (unseen_ && handle_ && handle_->Unseen() != unseen_) return;
     }
     waited_ = next;
   }
 
  private:
-  static constexpr int kUnseenPollMs = 100;
+  static constexpr int kWaylandLookMs = 100;
+
+  void EndIfConnectionLost() {
+    if (win32::WaylandConnectionLost(wayland_)) win32::EndForLostWaylandConnection(wayland_);
+  }
 
   // Where the window system never reports a minimise (Wayland), the presenter's judgement that
   // the compositor no longer shows the window stands in for one, and its end for a restore.
@@ -140,6 +150,9 @@ class SdlBackend final : public Backend {
   }
 
   bool Deliver(const SDL_Event& sdlEvent, WindowEvent& event) {
+    // SDL's word of a lost Wayland connection is a quit, which would end the program as a
+    // close does, as a success.
+    if (sdlEvent.type == SDL_QUIT) EndIfConnectionLost();
     // A window destroyed by another client cannot be shown again: the program ends as if it
     // had been closed.
     if (window_ && WindowDestroyed(sdlEvent, window_)) {
@@ -159,6 +172,7 @@ class SdlBackend final : public Backend {
 
   WaylandWindowFlags waylandFlags_;  // outlives the window made with its flags
   SDL_Window* window_ = nullptr;
+  wl_display* wayland_ = nullptr;  // the window's display, on Wayland
   std::unique_ptr<SdlWindow> handle_;
   SdlEventTranslator translator_;
   std::optional<SDL_Event> waited_;

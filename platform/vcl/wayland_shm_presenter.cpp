@@ -16,6 +16,7 @@
 #include "platform/vcl/frame_copy.h"
 #include "platform/vcl/wayland_frame_watch.h"
 #include "platform/vcl/window_size_limit.h"
+#include "platform/win32/wayland_connection.h"
 
 namespace vcl {
 namespace {
@@ -146,7 +147,7 @@ class WaylandPresenter final : public FramePresenter {
   }
 
   bool Unseen() override {
-    wl_display_dispatch_queue_pending(display_, queue_);
+    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) EndIfLost();
     return watch_.Hidden();
   }
 
@@ -172,8 +173,17 @@ class WaylandPresenter final : public FramePresenter {
     return !Unseen();
   }
 
-  // False once the connection to the compositor has failed: nothing reaches it any more.
-  bool Healthy() const { return wl_display_get_error(display_) == 0; }
+  // A lost connection ends the program where the presenter meets it, before a frame that
+  // failed for it could be taken for a lost device and reported as one.
+  void EndIfLost() const {
+    if (win32::WaylandConnectionLost(display_)) win32::EndForLostWaylandConnection(display_);
+  }
+
+  // What a frame not shown for a passing reason reports: success, as the connection is sound.
+  bool Healthy() const {
+    EndIfLost();
+    return true;
+  }
 
   // A buffer of this size that the compositor does not hold, waiting a little for one to be
   // released; a free one of another size is made anew. nullptr when none comes in time.
@@ -197,7 +207,10 @@ class WaylandPresenter final : public FramePresenter {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
       if (!first && left.count() <= 0) return nullptr;
-      if (!Dispatch(first ? 0 : static_cast<int>(left.count()))) return nullptr;
+      if (!Dispatch(first ? 0 : static_cast<int>(left.count()))) {
+        EndIfLost();
+        return nullptr;
+      }
     }
   }
 
@@ -272,7 +285,10 @@ class WaylandPresenter final : public FramePresenter {
   // Sends what is queued; a full socket (a compositor that reads slowly) is waited on briefly.
   bool Flush() {
     while (wl_display_flush(display_) < 0) {
-      if (errno != EAGAIN) return false;
+      if (errno != EAGAIN) {
+        EndIfLost();
+        return false;
+      }
       pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
       if (poll(&writable, 1, kReleaseWaitMs) <= 0) return Healthy();
     }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/wayland_connection.h"
+
 extern char** environ;
 
 namespace win32 {
@@ -48,7 +50,7 @@ void EndBox(pid_t child) {
 
 }  // namespace
 
-BoxOutcome ShowWaylandMessageBox(SDL_Window*, const char* text, const char* caption,
+BoxOutcome ShowWaylandMessageBox(SDL_Window* owner, const char* text, const char* caption,
                                  int wakeDescriptor) {
   if (!OnWayland()) return BoxOutcome::Unavailable;
   std::string title = std::string("--title=") + caption;
@@ -65,6 +67,7 @@ BoxOutcome ShowWaylandMessageBox(SDL_Window*, const char* text, const char* capt
   if (posix_spawnp(&child, "zenity", nullptr, nullptr, arguments, environ) != 0) {
     return BoxOutcome::Unavailable;
   }
+  wl_display* const display = WaylandDisplayOf(owner);
   while (true) {
     pollfd wake{wakeDescriptor, POLLIN, 0};
     const int ready =
@@ -72,6 +75,11 @@ BoxOutcome ShowWaylandMessageBox(SDL_Window*, const char* text, const char* capt
     if (ready > 0) {
       EndBox(child);
       return BoxOutcome::Woken;
+    }
+    // The program's own connection lost ends it under the box as anywhere else, box and all.
+    if (WaylandConnectionLost(display)) {
+      EndBox(child);
+      EndForLostWaylandConnection(display);
     }
     // A zenity that could not show its box leaves the report to the next way.
     bool shown = false;

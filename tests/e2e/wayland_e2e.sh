@@ -9,6 +9,9 @@
 #   signals          SIGTERM and SIGINT end the program alike with a box up or not, and the box goes
 #   unseen           a compositor that stops drawing (weston's idle blanking) pauses the frames;
 #                    they start again when it draws again
+#   compositor-lost  weston killed (as a compositor that crashes ends) ends the program at once
+#                    with status 1 and one line on standard error: with the window just made,
+#                    while drawing, while unseen, and under a box
 # The caption is read as the program sends it (TITLE_LOG_LIBRARY, preloaded); boxes are a
 # stand-in zenity that notes its title and stays up or goes as the scenario says.
 set -u
@@ -43,7 +46,7 @@ trap end_wayland_session EXIT
 start_weston() {
   local idle=${1:-0}
   export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   WAYLAND_SOCKET_NAME="litroom-e2e-$$"
   # The shell would lock the screen once idle and show no window until it is unlocked.
   printf '[shell]\nlocking=false\n' >"$E2E_WORK/weston.ini"
@@ -338,12 +341,64 @@ scenario_unseen() {
   expect_clean_exit_on_escape_on_wayland
 }
 
+# SIGKILL, as a compositor that crashes ends: its socket stays behind, closed at its end.
+kill_weston() {
+  kill -KILL "$WESTON_PID"
+  wait "$WESTON_PID" 2>/dev/null
+  WESTON_PID=""
+}
+
+# expect_ended_by_lost_compositor WHEN: with weston killed, the program ends within a few
+# seconds (the machine may be busy) with status 1, saying so in one line on standard error.
+expect_ended_by_lost_compositor() {
+  kill_weston
+  await_app_exit 3
+  [[ $APP_STATUS == 1 ]] || fail "weston killed $1: the program ended with status $APP_STATUS, not 1"
+  local said
+  said=$(program_errors)
+  [[ $said == "Wayland connection to $WAYLAND_SOCKET_NAME broken ("*")." && $said != *$'\n'* ]] ||
+    fail "weston killed $1: the program wrote \"$said\", not one line on the lost connection"
+  step "weston killed $1: status 1, \"$said\""
+}
+
+has_caption() { [[ -s $TITLES ]]; }
+
+scenario_compositor_lost() {
+  start_x_server
+  start_weston
+  start_built_app_on_wayland
+  wait_until 10 has_caption || fail "the window got no caption$(session_notes)"
+  expect_ended_by_lost_compositor "with the window just made"
+
+  start_weston
+  start_built_app_on_wayland
+  wait_until 10 last_title_rate_above "$MIN_RATE" || fail "no rate above $MIN_RATE: \"$(last_title)\""
+  expect_ended_by_lost_compositor "while drawing"
+
+  start_weston "$IDLE"
+  start_built_app_on_wayland
+  wait_until 10 nudged_rate_above "$MIN_RATE" || fail "no rate above $MIN_RATE: \"$(last_title)\""
+  wait_until $((IDLE + 10)) titles_still_for 0.5 || fail "captions went on while weston drew nothing"
+  expect_ended_by_lost_compositor "while unseen"
+
+  start_weston
+  : >"$BOXES"
+  install_box_stand_in InitD3D
+  start_app_without_runtime_on_wayland "$E2E_WORK/boxbin"
+  wait_until 5 box_up InitD3D || fail "no \"InitD3D\" box (boxes: $(box_titles); $(cat "$E2E_WORK/app.err"))"
+  local box
+  box=$(box_pid InitD3D)
+  expect_ended_by_lost_compositor "under a box"
+  wait_until 3 eval "! kill -0 $box 2>/dev/null" || fail "the box outlived the program"
+}
+
 require_tools Xvfb weston xdotool import convert setsid
 case $SCENARIO in
   window) scenario_window ;;
   missing-runtime) scenario_missing_runtime ;;
   signals) scenario_signals ;;
   unseen) scenario_unseen ;;
+  compositor-lost) scenario_compositor_lost ;;
   *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"
