@@ -109,6 +109,7 @@ start_wayland_app() {
     LD_PRELOAD="$TITLE_LOG_LIBRARY" WAYLAND_TITLE_LOG="$TITLES" PATH="${3:+$3:}$PATH" \
     setsid "$2" >"$E2E_WORK/app.out" 2>"$E2E_WORK/app.err") &
   APP_PID=$!
+  APP_SESSIONS+=("$APP_PID")
 }
 
 start_built_app_on_wayland() {

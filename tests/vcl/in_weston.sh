@@ -12,8 +12,10 @@ for tool in Xvfb weston xdotool; do
   fi
 done
 work=$(mktemp -d)
-xvfb="" weston=""
+xvfb="" weston="" command=""
+# The command goes first: left behind, it would outlive its compositor.
 cleanup() {
+  [[ -n $command ]] && kill -KILL "$command" 2>/dev/null && wait "$command" 2>/dev/null
   [[ -n $weston ]] && kill "$weston" 2>/dev/null && wait "$weston" 2>/dev/null
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
@@ -42,4 +44,10 @@ done
 xdotool mousemove_relative -- -4000 -4000
 # SDL's decoration library finds no plugin, installed or not, so every run draws the same.
 mkdir "$work/no-decoration-plugins"
-LIBDECOR_PLUGIN_DIR="$work/no-decoration-plugins" WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland "$@"
+# Waited for in the background, so that a signal ending this script runs the cleanup at once.
+LIBDECOR_PLUGIN_DIR="$work/no-decoration-plugins" WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland "$@" &
+command=$!
+wait "$command"
+status=$?
+command=""
+exit "$status"
