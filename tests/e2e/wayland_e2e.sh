@@ -46,7 +46,7 @@ trap end_wayland_session EXIT
 start_weston() {
   local idle=${1:-0}
   export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  [[ -d $XDG_RUNTIME_DIR ]] || mkdir -m 700 "$XDG_RUNTIME_DIR"
   WAYLAND_SOCKET_NAME="litroom-e2e-$$"
   # The shell would lock the screen once idle and show no window until it is unlocked.
   printf '[shell]\nlocking=false\n' >"$E2E_WORK/weston.ini"
