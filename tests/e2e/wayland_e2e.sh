@@ -11,7 +11,7 @@
 #                    they start again when it draws again
 #   compositor-lost  weston killed (as a compositor that crashes ends) ends the program at once
 #                    with status 1 and one line on standard error: with the window just made,
-#                    while drawing, while unseen, and under a box
+#                    while drawing, while unseen, while waiting for events, and under a box
 # The caption is read as the program sends it (TITLE_LOG_LIBRARY, preloaded); boxes are a
 # stand-in zenity that notes its title and stays up or goes as the scenario says.
 set -u
@@ -381,6 +381,13 @@ scenario_compositor_lost() {
   wait_until 10 nudged_rate_above "$MIN_RATE" || fail "no rate above $MIN_RATE: \"$(last_title)\""
   wait_until $((IDLE + 10)) titles_still_for 0.5 || fail "captions went on while weston drew nothing"
   expect_ended_by_lost_compositor "while unseen"
+
+  # Without the runtime the program draws nothing after its reports: it waits for events.
+  start_weston
+  install_box_stand_in ""
+  start_app_without_runtime_on_wayland "$E2E_WORK/boxbin"
+  wait_until 5 client_colour_on_screen || fail "the window is not on screen in clBtnFace$(session_notes)"
+  expect_ended_by_lost_compositor "while waiting for events"
 
   start_weston
   : >"$BOXES"
