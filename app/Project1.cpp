@@ -1,9 +1,8 @@
-// Program entry: load the Direct3D runtime, create the main window and run the message loop.
+// Program entry: the real windowing backend, then the program's run (Program.h).
 #include <cstdio>
 #include <string>
 
-#include "app/Unit1.h"
-#include "device/d3d8_runtime.h"
+#include "app/Program.h"
 
 int main() {
   std::string error;
@@ -12,13 +11,5 @@ int main() {
     std::fprintf(stderr, "Project1: %s\n", error.c_str());
     return 1;
   }
-  LoadDirect3DRuntime();
-  {
-    vcl::TApplication application(std::move(backend));
-    application.Initialize();
-    application.CreateForm(frmD3D);
-    application.Run();
-  }
-  UnloadDirect3DRuntime();
-  return 0;
+  return RunProgram(std::move(backend));
 }

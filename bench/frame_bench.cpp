@@ -154,20 +154,29 @@ void TriangleSizesDistinct(benchmark::State& state) {
   SweepWith(state, SweepVertices::kDistinct, "as sweep/triangle_pixels, every vertex distinct");
 }
 
+// Every benchmark is timed, and its rates counted, by wall time: the frame is drawn on worker
+// threads, whose work the main thread's processor time leaves out.
 void RegisterFrameBenchmarks() {
-  benchmark::RegisterBenchmark(names::kFrame, Frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(names::kFrame, Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(names::kFrameOneThread, FrameOneThread)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(names::kFloor, Floor)->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(names::kFloor, Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(names::kTransformCulled, TransformAllCulled)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(names::kUnlit, FrameUnlit)->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(names::kUnlit, FrameUnlit)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark(names::kRoom, GroupAlone, SceneGroup::kRoom)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark(names::kCone, GroupAlone, SceneGroup::kCone)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark(names::kSphere, GroupAlone, SceneGroup::kSphere)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("sweep/triangle_pixels", TriangleSizes)
       ->ArgName("px")
       ->Arg(4)
@@ -175,13 +184,15 @@ void RegisterFrameBenchmarks() {
       ->Arg(64)
       ->Arg(256)
       ->Arg(1024)
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("sweep/distinct_vertices", TriangleSizesDistinct)
       ->ArgName("px")
       ->Arg(4)
       ->Arg(16)
       ->Arg(64)
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
 }
 
 }  // namespace

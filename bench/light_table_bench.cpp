@@ -117,9 +117,15 @@ void BM_FillNewLights(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_SetLightOfN)->Arg(8)->Arg(1000)->Arg(20000)->Arg(100000);
-BENCHMARK(BM_LightEnableOfN)->Arg(8)->Arg(1000)->Arg(20000)->Arg(100000);
-BENCHMARK(BM_FillNewLights)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Items per second over wall time, as every rate in these benchmarks.
+BENCHMARK(BM_SetLightOfN)->Arg(8)->Arg(1000)->Arg(20000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_LightEnableOfN)->Arg(8)->Arg(1000)->Arg(20000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_FillNewLights)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 // How fast a frame of 32-bit pixels reaches a real window, with nothing rendered: the ceiling
 // of the program's frame rate on this display. Presents as fast as it can for N seconds
 // (default 3, the one positional argument) through the window surface, a streaming texture and
-// X shared memory in turn, each in a window of its own, the way the program's framework
-// presents; --way picks one of them, --size the frame's size (default 400 x 400, the program's
-// client area). The surface is the display's own framebuffer, as the framework asks for: SDL's
-// default under X is a framebuffer drawn through a renderer, several times slower, and SDL
+// X (or Wayland) shared memory in turn, each in a window of its own, the way the program's
+// framework presents; --way picks one of them, --size the frame's size (default 400 x 400, the
+// program's client area). The surface is the display's own framebuffer, as the framework asks for:
+// SDL's default under X is a framebuffer drawn through a renderer, several times slower, and SDL
 // settles which one once per process, at the first window surface.
 //
-//   present_probe [--size=WxH] [--way=surface|texture|shm] [seconds]
+//   present_probe [--size=WxH] [--way=surface|texture|shm|wayland] [seconds]
 #include <SDL.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/vcl/sdl_presenters.h"
+#include "platform/vcl/wayland_shm_presenter.h"
 #include "platform/vcl/x11_shm_presenter.h"
 
 namespace {
@@ -71,7 +72,10 @@ struct Way {
 
 constexpr Way kWays[] = {{"surface", vcl::CreateSurfacePresenter},
                          {"texture", vcl::CreateTexturePresenter},
-                         {"shm", vcl::CreateX11SharedMemoryPresenter}};
+                         {"shm", vcl::CreateX11SharedMemoryPresenter},
+                         {"wayland", [](SDL_Window* window) {
+                            return vcl::CreateWaylandSharedMemoryPresenter(window);
+                          }}};
 
 struct Options {
   double seconds = 3.0;
@@ -111,10 +115,10 @@ double MeasureRate(const Way& way, const Options& options) {
 }
 
 constexpr const char* kUsage =
-    "usage: present_probe [--size=WxH] [--way=surface|texture|shm] [SECONDS]\n"
+    "usage: present_probe [--size=WxH] [--way=surface|texture|shm|wayland] [SECONDS]\n"
     "Presents a frame (400 x 400 unless --size says otherwise) as fast as the display takes it,\n"
-    "through the window surface, a streaming texture and X shared memory (only the one --way\n"
-    "names), SECONDS each (default 3), and prints each rate. Needs a display.\n";
+    "through the window surface, a streaming texture and X or Wayland shared memory (only the one\n"
+    "--way names), SECONDS each (default 3), and prints each rate. Needs a display.\n";
 
 // Width and height of "WxH", each from 1 to 16384.
 bool ReadSize(const std::string& text, int& width, int& height) {

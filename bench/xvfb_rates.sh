@@ -114,7 +114,7 @@ probe_rate() {
 
 # Frames per second of the frame in memory; the thread count it ran on into $WORK/threads.
 memory_rate() {
-  "$BIN/frame_bench" --size="${WIDTH}x$HEIGHT" --benchmark_filter='^frame$' \
+  "$BIN/frame_bench" --size="${WIDTH}x$HEIGHT" --benchmark_filter='^frame/real_time$' \
     --benchmark_min_time="$SECONDS_EACH" --benchmark_color=false 2>/dev/null >"$WORK/bench"
   sed -n 's/.*, \([0-9]*\) thread(s).*/\1/p' "$WORK/bench" | head -n1 >"$WORK/threads"
   awk '$1 == "frame" && $NF == "frames/s" { print $(NF - 1) }' "$WORK/bench"

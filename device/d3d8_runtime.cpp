@@ -1,5 +1,6 @@
 #include "device/d3d8_runtime.h"
 
+#include "platform/win32/library_loading.h"
 #include "platform/win32/services.h"
 
 namespace {
@@ -9,6 +10,11 @@ constexpr const char* kEntryPointName = "Direct3DCreate8";
 HMODULE runtimeLibrary = nullptr;
 Direct3DCreate8Proc createEntry = nullptr;
 std::string loadError;
+
+// The file the name stands for on this system, which is what a user can look for.
+std::string RuntimeFileName() {
+  return win32::SharedLibraryFileName(kRuntimeName).value_or(kRuntimeName);
+}
 
 // The loader's report, ended by a newline; its own lines are kept as they are.
 std::string Lines(const std::string& detail) {
@@ -23,15 +29,15 @@ bool LoadDirect3DRuntime() {
   runtimeLibrary = LoadLibraryA(kRuntimeName);
   if (!runtimeLibrary) {
     const std::string tried = win32::LastLibraryError();
-    loadError = std::string("the runtime library ") + kRuntimeName + " could not be loaded." +
+    loadError = "the runtime library " + RuntimeFileName() + " could not be loaded." +
                 (tried.empty() ? "\n" : " Files tried:\n" + Lines(tried));
     return false;
   }
   createEntry =
       reinterpret_cast<Direct3DCreate8Proc>(GetProcAddress(runtimeLibrary, kEntryPointName));
   if (!createEntry) {
-    loadError = std::string("the runtime library ") + kRuntimeName + " has no " + kEntryPointName +
-                ": " + Lines(win32::LastLibraryError());
+    loadError = "the runtime library " + RuntimeFileName() + " has no " + kEntryPointName + ": " +
+                Lines(win32::LastLibraryError());
   }
   return createEntry != nullptr;
 }

@@ -12,12 +12,10 @@ TARGETs, builds only those. The presets: cmake --list-presets
 USAGE
 }
 
-case "${1:-}" in
-  -h | --help) usage; exit 0 ;;
-  -*) usage >&2; exit 2 ;;
-esac
-preset="${1:-release}"
-shift $(($# ? 1 : 0))
+# shellcheck source=SCRIPTDIR/lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "" any "$@"
+preset="${POSITIONAL[0]:-release}"
 
 # A build tree holds the absolute paths of its sources and of itself, and CMake refuses it once
 # the checkout around it has been moved or copied: a tree that is no longer where it was made
@@ -35,5 +33,5 @@ done
 cd "$root"
 cmake --preset "$preset"
 targets=()
-for target in "$@"; do targets+=(--target "$target"); done
+for target in "${POSITIONAL[@]:1}"; do targets+=(--target "$target"); done
 cmake --build --preset "$preset" "${targets[@]}"

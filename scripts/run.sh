@@ -15,12 +15,9 @@ renderer render_frames instead. Tests and benchmarks come with scripts/test.sh.
 USAGE
 }
 
-(($# <= 1)) || { usage >&2; exit 2; }
-case "${1:-}" in
-  "") ;;
-  -h | --help) usage; exit 0 ;;
-  *) usage >&2; exit 2 ;;
-esac
+# shellcheck source=SCRIPTDIR/lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "" 0 "$@"
 
 # An X display is reachable when its socket is there: a file or abstract socket for a local
 # display, a listening port for a remote one (ssh -X gives localhost:10 and up).

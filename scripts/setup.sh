@@ -2,6 +2,7 @@
 # Installs the Debian packages that are missing: with --run only what building and starting the
 # program needs, otherwise also everything the tests and benchmarks use.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
   cat <<USAGE
@@ -15,29 +16,32 @@ USAGE
 }
 
 # The compiler, the build tools and the libraries the programs and the runtime build on: the
-# window (SDL2), the renderer's screenshots (libpng), the runtime's vector layer (Highway).
+# window (SDL2; libwayland-dev for frames straight to a Wayland compositor), the renderer's
+# screenshots (libpng), the runtime's vector layer (Highway).
 run_packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libhwy-dev
+  libsdl2-dev libwayland-dev libpng-dev libhwy-dev
 )
 test_packages=(
-  # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file)
-  dpkg-dev file
+  # the Debian package's dependencies, read from the built files (dpkg-shlibdeps, file), and
+  # Debian's checks of the package
+  dpkg-dev file lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
   # end-to-end tests in a real X server
   xvfb xfonts-base xdotool x11-utils imagemagick twm gocr
+  # end-to-end tests as a native Wayland client, under weston inside Xvfb
+  weston
+  # a locale with a decimal comma, generated below, for the caption's separator test
+  locales
 )
 
+# shellcheck source=SCRIPTDIR/lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "--run" 0 "$@"
 packages=("${run_packages[@]}")
-(($# <= 1)) || { usage >&2; exit 2; }
-case "${1:-}" in
-  "") packages+=("${test_packages[@]}") ;;
-  --run) ;;
-  -h | --help) usage; exit 0 ;;
-  *) usage >&2; exit 2 ;;
-esac
+[[ -n ${OPTIONS[--run]:-} ]] || packages+=("${test_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -53,4 +57,9 @@ if ((${#missing[@]})); then
   [ "${LITROOM_APT_UNSAFE_IO:-0}" = 1 ] && options+=(-o Dpkg::Options::=--force-unsafe-io)
   # Through env, since sudo drops the caller's environment.
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install "${options[@]}" "${missing[@]}"
+fi
+# The comma locale the caption test runs under (the locales package holds its definition).
+if [[ -z ${OPTIONS[--run]:-} ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "setup.sh: generating the de_DE.UTF-8 locale"
+  $([ "$(id -u)" -eq 0 ] || echo sudo) localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

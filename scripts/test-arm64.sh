@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
 # Cross-builds the program, its runtime and their suites for arm64 into build-arm64/ with
 # Debian's cross compiler and the arm64 development packages of multiarch, then runs the
-# portable suites (runtime, dxgutils/, data/, the scene's pictures) under qemu-user.
+# portable suites (runtime, dxgutils/, data/, the scene's pictures, golden frames) and the
+# multi-threaded ones under qemu-user.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+usage() {
+  cat <<USAGE
+usage: scripts/test-arm64.sh
+Adds the arm64 architecture to dpkg and installs the cross compiler, qemu-user and the arm64
+development packages where they are missing, cross-builds the ci-cross-arm64 preset into
+build-arm64/ and runs its portable suites under qemu-user. Uses sudo unless run as root.
+Takes no options.
+USAGE
+}
+
+# shellcheck source=SCRIPTDIR/lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "" 0 "$@"
 jobs="$(nproc)"
 
 host_packages=(g++-aarch64-linux-gnu qemu-user)
@@ -29,6 +44,11 @@ fi
 
 # The ci-cross-arm64 preset: the toolchain file, build-arm64/, warnings as errors.
 (cd "$root" && cmake --preset ci-cross-arm64 && cmake --build --preset ci-cross-arm64)
-# qemu-user here never returns from pthread_create (a program that only starts one std::thread
-# hangs as well), so the emulated suites draw on one thread; the host runs them on several.
-LITROOM_THREADS=1 ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable
+# The emulated suites draw on as many threads as on the host. qemu-user runs the arm64 code with
+# the host's memory ordering: this checks the code paths on arm64, not its weaker ordering.
+ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs" -L portable
+# The suites that compare pictures drawn on 1, 2, 3 and 8 threads with each other, the worker
+# pool's and the frames in flight among them. Left out: the check that idle workers use no
+# processor time, which measures time and says nothing under emulation.
+qemu-aarch64 "$root/build-arm64/bin/parallel_tests" --gtest_brief=1 \
+  --gtest_filter='-*WorkersFallIdle*'

@@ -17,12 +17,9 @@ run). Takes no options.
 USAGE
 }
 
-(($# <= 1)) || { usage >&2; exit 2; }
-case "${1:-}" in
-  "") ;;
-  -h | --help) usage; exit 0 ;;
-  *) usage >&2; exit 2 ;;
-esac
+# shellcheck source=SCRIPTDIR/lib/args.sh
+source "$root/scripts/lib/args.sh"
+parse_args "" 0 "$@"
 
 jobs="$(nproc)"
 "$root/scripts/setup.sh"
@@ -39,8 +36,8 @@ ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "e2e|fuzz
 ctest --test-dir "$root/build-asan" --output-on-failure -R '^e2e\.leak$'
 
 # --- ThreadSanitizer: the runtime's suites, every device drawing on four threads -----------
-"$root/scripts/build.sh" ci-threads parallel_tests runtime_tests perf_raster_tests
-for suite in parallel_tests runtime_tests perf_raster_tests; do
+"$root/scripts/build.sh" ci-threads parallel_tests runtime_tests perf_raster_tests golden_frames_tests
+for suite in parallel_tests runtime_tests perf_raster_tests golden_frames_tests; do
   LITROOM_THREADS=4 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/$suite" --gtest_brief=1
 done
 

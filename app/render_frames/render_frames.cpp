@@ -1,21 +1,108 @@
 // The headless renderer: the program's own set-up sequence and Render, unchanged, through the
 // runtime library the program's loading rule finds, into a window in memory. Needs no display.
+#include <stdlib.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/Unit1.h"
 #include "app/render_frames/command_line.h"
+#include "app/render_frames/frame_times.h"
 #include "app/render_frames/headless.h"
 #include "app/render_frames/png_file.h"
 #include "device/d3d8_runtime.h"
+#include "platform/d3d8/parallel/thread_count.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
+using Clock = std::chrono::steady_clock;
+
+// The count the runtime draws with, decided here so that the summary can name it, and handed
+// to the runtime through its variable. A bad value in the variable is reported here, once;
+// the runtime then reads the count decided.
+int SettleThreadCount(const render_frames::Options& options) {
+  int count = options.threads;
+  if (count == 0) {
+    const swd3d::ThreadChoice choice =
+        swd3d::ChooseThreads(std::getenv(swd3d::kThreadCountVariable), swd3d::ProcessCores(),
+                             static_cast<long>(options.width) * options.height);
+    if (!choice.complaint.empty())
+      std::fprintf(stderr, "render_frames: %s", choice.complaint.c_str());
+    count = choice.count;
+  }
+  setenv(swd3d::kThreadCountVariable, std::to_string(count).c_str(), 1);
+  return count;
+}
+
+struct Summary {
+  std::uint64_t frames = 0;
+  double seconds = 0;
+  render_frames::FrameTimes times;
+};
+
+double Milliseconds(std::uint64_t nanoseconds) {
+  return static_cast<double>(nanoseconds) / 1e6;
+}
+
+void PrintSummary(const render_frames::Options& options, int threads, const Summary& summary) {
+  const double rate =
+      summary.seconds > 0 ? static_cast<double>(summary.frames) / summary.seconds : 0.0;
+  const double minimum = Milliseconds(summary.times.Minimum());
+  const double median = Milliseconds(summary.times.Percentile(50));
+  const double p99 = Milliseconds(summary.times.Percentile(99));
+  if (options.json) {
+    std::printf(
+        "{\"frames\": %llu, \"width\": %d, \"height\": %d, \"threads\": %d, "
+        "\"warm_up_frames\": %d, \"seconds\": %.6f, \"frames_per_second\": %.2f, "
+        "\"frame_time_ms\": {\"minimum\": %.6f, \"median\": %.6f, \"p99\": %.6f}}\n",
+        static_cast<unsigned long long>(summary.frames), options.width, options.height, threads,
+        options.warmUpFrames, summary.seconds, rate, minimum, median, p99);
+    return;
+  }
+  std::printf("%llu frame%s of %dx%d on %d thread%s in %.3f s: %.2f frames per second\n",
+              static_cast<unsigned long long>(summary.frames), summary.frames == 1 ? "" : "s",
+              options.width, options.height, threads, threads == 1 ? "" : "s", summary.seconds,
+              rate);
+  std::printf("frame time: minimum %.4f ms, median %.4f ms, 99th percentile %.4f ms\n", minimum,
+              median, p99);
+}
+
+// The warm-up frames at the orbit's start, then the timed frames from there, each timed on its
+// own. The warm-up leaves the orbit where it was, so the timed frames (and the screenshot) are
+// the same whatever its length.
+HRESULT RenderTimed(const render_frames::Options& options, Summary& summary) {
+  HRESULT result = S_OK;
+  for (int frame = 0; frame < options.warmUpFrames && SUCCEEDED(result); ++frame)
+    result = frmD3D->Render();
+  const Clock::time_point start = Clock::now();
+  const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(options.seconds));
+  Clock::time_point last = start;
+  while (SUCCEEDED(result)) {
+    if (summary.frames > 0) OrbitAngle = AdvanceOrbitAngle(OrbitAngle);
+    result = frmD3D->Render();
+    const Clock::time_point now = Clock::now();
+    summary.times.Add(static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count()));
+    last = now;
+    ++summary.frames;
+    if (options.frames > 0 ? summary.frames >= static_cast<std::uint64_t>(options.frames)
+                           : now >= deadline)
+      break;
+  }
+  summary.seconds = std::chrono::duration<double>(last - start).count();
+  return result;
+}
+
 int Render(const render_frames::Options& options) {
+  const int threads = SettleThreadCount(options);
   render_frames::HeadlessServices services;
   if (!LoadDirect3DRuntime()) {
     std::fprintf(stderr, "render_frames: %s", Direct3DRuntimeLoadError().c_str());
@@ -31,19 +118,11 @@ int Render(const render_frames::Options& options) {
     application.CreateForm(frmD3D);
     // A failed set-up step has already been reported, as the program reports it.
     if (!services.BoxShown() && frmD3D->Device != nullptr && frmD3D->VertexBuffer != nullptr) {
-      HRESULT result = S_OK;
-      const auto start = std::chrono::steady_clock::now();
-      for (int frame = 0; frame < options.frames && SUCCEEDED(result); ++frame) {
-        if (frame > 0) OrbitAngle = AdvanceOrbitAngle(OrbitAngle);
-        result = frmD3D->Render();
-      }
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      Summary summary;
+      const HRESULT result = RenderTimed(options, summary);
       if (FAILED(result)) {
         frmD3D->ShowError("Render", result);
       } else {
-        std::printf("%d frame%s of %dx%d in %.3f s: %.2f frames per second\n", options.frames,
-                    options.frames == 1 ? "" : "s", options.width, options.height, elapsed.count(),
-                    elapsed.count() > 0 ? options.frames / elapsed.count() : 0.0);
         status = 0;
         if (options.screenshot) {
           const MemoryWindow& window = backend.Window();
@@ -55,6 +134,7 @@ int Render(const render_frames::Options& options) {
             status = kFailure;
           }
         }
+        PrintSummary(options, threads, summary);
       }
     } else if (!services.BoxShown()) {
       std::fputs("render_frames: the set-up sequence left no device or vertex buffer\n", stderr);

@@ -1,6 +1,6 @@
 # Cross build for 64-bit ARM Linux with Debian's cross compiler and the arm64 development
 # packages of multiarch (dpkg --add-architecture arm64). Test programs run through qemu-user
-# with the cross compiler's sysroot.
+# with multiarch's own loader and libraries.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -19,5 +19,9 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 
 find_program(LITROOM_QEMU_AARCH64 qemu-aarch64)
 if(LITROOM_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LITROOM_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+  # No -L /usr/aarch64-linux-gnu: that makes qemu load the cross toolchain's dynamic loader,
+  # which the loader cache then pairs with multiarch's C library of another glibc build, and
+  # their thread lists disagree (pthread_create never returns). The host's root holds the
+  # loader and libraries of the one arm64 glibc.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${LITROOM_QEMU_AARCH64})
 endif()

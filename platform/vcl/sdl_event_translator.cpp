@@ -16,7 +16,9 @@ std::optional<WindowEvent> SdlEventTranslator::Translate(const SDL_Event& event)
     case SDL_QUIT:
       return Event(WindowEventKind::CloseRequested);
     case SDL_KEYDOWN:
-      if (!ForThisWindow(event.key.windowID)) return std::nullopt;
+      // SDL gives a key no window while it has not yet taken in a focus change (up to 200 ms
+      // on X11, as after a message box); the key still came to the one window there is.
+      if (event.key.windowID != 0 && !ForThisWindow(event.key.windowID)) return std::nullopt;
       return WindowEvent{WindowEventKind::KeyDown, VirtualKeyCode(event.key.keysym.sym),
                          ShiftState(event.key.keysym.mod)};
     case SDL_WINDOWEVENT:

@@ -27,6 +27,12 @@ class FramePresenter {
   // none, or while a piece is out. The memory stays valid and unread until then.
   virtual std::uint32_t* FrameMemory(int /*width*/, int /*height*/) { return nullptr; }
   virtual bool FinishFrameMemory(bool /*show*/) { return false; }
+  // Fills the client area with one 0x00RRGGBB colour where this way draws without SDL's window
+  // surface; false where it does not (the surface is then filled instead).
+  virtual bool ShowColour(std::uint32_t /*colour*/) { return false; }
+  // Whether the window is out of sight by this way's judgement (a compositor that stopped asking
+  // for frames); false where it cannot tell.
+  virtual bool Unseen() { return false; }
 };
 
 // Always available where the window has a surface; the surface is fetched anew on every frame,

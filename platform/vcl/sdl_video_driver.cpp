@@ -39,11 +39,30 @@ bool VideoDriverRequested(std::string_view driver, const char* requested) {
   return false;
 }
 
-std::string HeadlessFallbackReason(std::string_view current, const char* requested) {
+std::string FailedDisplays(const char* display, const char* waylandDisplay) {
+  const bool hasDisplay = display && *display;
+  const bool hasWayland = waylandDisplay && *waylandDisplay;
+  if (!hasDisplay && !hasWayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string failed;
+  if (hasDisplay) failed = "DISPLAY=" + std::string(display) + " does not answer";
+  if (hasWayland) {
+    if (!failed.empty()) failed += ", nor does ";
+    failed += "WAYLAND_DISPLAY=" + std::string(waylandDisplay);
+    if (!hasDisplay) failed += " does not answer";
+  }
+  return failed;
+}
+
+std::string NoDisplayReason(const char* display, const char* waylandDisplay) {
+  return "no display could be opened: " + FailedDisplays(display, waylandDisplay) +
+         "; start the program inside a graphical session, or set DISPLAY to an X server that "
+         "is running";
+}
+
+std::string HeadlessFallbackReason(std::string_view current, const char* requested,
+                                   const char* display, const char* waylandDisplay) {
   if (!IsHeadlessVideoDriver(current) || VideoDriverRequested(current, requested)) return {};
-  return "no display could be opened (SDL fell back to its headless \"" + std::string(current) +
-         "\" video driver); start an X server and set DISPLAY, or set SDL_VIDEODRIVER=" +
-         std::string(current) + " to run without a display";
+  return NoDisplayReason(display, waylandDisplay);
 }
 
 }  // namespace vcl

@@ -1,6 +1,7 @@
 #include "platform/vcl/sdl_window.h"
 
 #include "platform/vcl/client_colour.h"
+#include "platform/vcl/wayland_shm_presenter.h"
 #include "platform/vcl/window_size_limit.h"
 #include "platform/vcl/x11_shm_presenter.h"
 
@@ -8,10 +9,12 @@ namespace vcl {
 namespace {
 
 // Shared memory and the surface need nothing beyond the window; a renderer starts a GPU driver
-// with threads and tens of megabytes of its own, so it is only worth it where both fail.
+// with threads and tens of megabytes of its own, so it is only worth it where all else fails
+// (on Wayland SDL's surface is such a renderer too).
 std::vector<PresentPath> WaysFor(PresentPath path) {
   if (path == PresentPath::Preferred) {
-    return {PresentPath::SharedMemory, PresentPath::Surface, PresentPath::Texture};
+    return {PresentPath::SharedMemory, PresentPath::WaylandSharedMemory, PresentPath::Surface,
+            PresentPath::Texture};
   }
   return {path};
 }
@@ -20,6 +23,8 @@ std::unique_ptr<FramePresenter> CreatePresenter(PresentPath path, SDL_Window* wi
   switch (path) {
     case PresentPath::SharedMemory:
       return CreateX11SharedMemoryPresenter(window);
+    case PresentPath::WaylandSharedMemory:
+      return CreateWaylandSharedMemoryPresenter(window);
     case PresentPath::Surface:
       return CreateSurfacePresenter(window);
     case PresentPath::Texture:
@@ -91,13 +96,13 @@ bool SdlWindow::FinishFrameMemory(bool show) {
 // of another size holds no frame yet. A renderer's output is redrawn by the next frame only.
 void SdlWindow::Repaint() {
   const PresentPath path = ActivePath();
-  if (path != PresentPath::Surface && path != PresentPath::SharedMemory) return;
+  if (path == PresentPath::Texture || path == PresentPath::Preferred) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   if (!WindowSurfaceFits(width, height)) return;
   if (!presented_ || width != presentedWidth_ || height != presentedHeight_) {
     if (presenter_) presenter_->Settle();
-    FillClientColour(window_);
+    if (!presenter_ || !presenter_->ShowColour(clBtnFace)) FillClientColour(window_);
   } else if (presenter_) {
     presenter_->ShowAgain();
   }
@@ -105,6 +110,10 @@ void SdlWindow::Repaint() {
 
 PresentPath SdlWindow::ActivePath() const {
   return current_ < ways_.size() ? ways_[current_] : PresentPath::Preferred;
+}
+
+bool SdlWindow::Unseen() {
+  return presenter_ && presenter_->Unseen();
 }
 
 }  // namespace vcl

@@ -13,8 +13,10 @@
 namespace vcl {
 
 enum class PresentPath {
-  Preferred,     // the first of these that presents: shared memory, surface, streaming texture
-  SharedMemory,  // X shared memory, without a wait per frame (x11_shm_presenter.h)
+  // The first of these that presents: X or Wayland shared memory, surface, streaming texture.
+  Preferred,
+  SharedMemory,         // X shared memory, without a wait per frame (x11_shm_presenter.h)
+  WaylandSharedMemory,  // Wayland shared-memory buffers, without a wait (wayland_shm_presenter.h)
   Surface,
   Texture,
 };
@@ -40,6 +42,10 @@ class SdlWindow final : public NativeWindow {
 
   // The way frames go now; Preferred once every way has failed.
   PresentPath ActivePath() const;
+
+  // Whether the way frames go judges the window out of sight (minimised) where the window
+  // system never says so.
+  bool Unseen();
 
  private:
   SDL_Window* window_;

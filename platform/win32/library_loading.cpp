@@ -1,13 +1,19 @@
 #include "platform/win32/library_loading.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <set>
 
 #include "platform/win32/shared_object_file.h"
 
@@ -65,6 +71,104 @@ std::vector<std::string> LoaderSearchPath() {
   return directories;
 }
 
+// Reads exactly `size` bytes at `offset` of an open file.
+bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The libraries a shared object file names as needed (DT_NEEDED), or nothing when its dynamic
+// section cannot be read. The file has passed the shared object check, so its headers are
+// those of this machine and lie within it.
+std::optional<std::vector<std::string>> NeededLibraries(const std::string& path) {
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) close(fd);
+    }
+  } const file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  const int fd = file.fd;
+  if (fd < 0) return std::nullopt;
+  ElfW(Ehdr) header{};
+  if (!ReadAt(fd, &header, sizeof header, 0) || header.e_phentsize != sizeof(ElfW(Phdr)))
+    return std::nullopt;
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
+    return std::nullopt;
+  std::vector<ElfW(Dyn)> dynamic;
+  for (const ElfW(Phdr) & segment : segments) {
+    if (segment.p_type != PT_DYNAMIC) continue;
+    dynamic.resize(segment.p_filesz / sizeof(ElfW(Dyn)));
+    if (!ReadAt(fd, dynamic.data(), dynamic.size() * sizeof(ElfW(Dyn)), segment.p_offset))
+      return std::nullopt;
+  }
+  std::uint64_t strings = 0, stringsSize = 0;
+  bool stringsFound = false;
+  for (const ElfW(Dyn) & entry : dynamic) {
+    if (entry.d_tag == DT_NULL) break;
+    if (entry.d_tag == DT_STRTAB) {
+      strings = entry.d_un.d_ptr;
+      stringsFound = true;
+    }
+    if (entry.d_tag == DT_STRSZ) stringsSize = entry.d_un.d_val;
+  }
+  std::vector<std::string> needed;
+  if (!stringsFound) return dynamic.empty() ? std::optional(needed) : std::nullopt;
+  // The string table's address, as a place in the file: through the segment that maps it.
+  std::optional<std::uint64_t> stringsOffset;
+  for (const ElfW(Phdr) & segment : segments) {
+    if (segment.p_type == PT_LOAD && strings >= segment.p_vaddr &&
+        strings - segment.p_vaddr < segment.p_filesz)
+      stringsOffset = segment.p_offset + (strings - segment.p_vaddr);
+  }
+  if (!stringsOffset || stringsSize == 0 || stringsSize > (1U << 24)) return std::nullopt;
+  std::string table(stringsSize, '\0');
+  if (!ReadAt(fd, table.data(), table.size(), *stringsOffset)) return std::nullopt;
+  for (const ElfW(Dyn) & entry : dynamic) {
+    if (entry.d_tag == DT_NULL) break;
+    if (entry.d_tag != DT_NEEDED) continue;
+    if (entry.d_un.d_val >= table.size()) return std::nullopt;
+    needed.emplace_back(table.c_str() + entry.d_un.d_val);
+  }
+  return needed;
+}
+
+// The file names of the objects loaded in this process, by which a needed library is found
+// among them (a library is loaded from a file named as it is needed).
+std::set<std::string> LoadedFileNames() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* found) {
+        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        const std::size_t slash = path.rfind('/');
+        static_cast<std::set<std::string>*>(found)->emplace(
+            slash == std::string_view::npos ? path : path.substr(slash + 1));
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// Why the loader must not open `path`: a library it needs that the program has not loaded,
+// which the loader would search for along LD_LIBRARY_PATH, relative entries included.
+std::optional<std::string> UnloadedDependency(const std::string& path) {
+  const std::optional<std::vector<std::string>> needed = NeededLibraries(path);
+  if (!needed) return "its list of needed libraries could not be read";
+  const std::set<std::string> loaded = LoadedFileNames();
+  for (const std::string& name : *needed) {
+    if (!loaded.contains(name)) return "needs " + name + ", which the program has not loaded";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> SharedLibraryFileName(std::string_view name) {
@@ -109,6 +213,8 @@ LibraryLoad OpenLibrary(const std::string& fileName) {
     LoadAttempt attempt{Join(directory, fileName), {}};
     if (std::optional<std::string> refusal = RefuseSharedObject(attempt.path)) {
       attempt.failure = std::move(*refusal);
+    } else if (std::optional<std::string> missing = UnloadedDependency(attempt.path)) {
+      attempt.failure = std::move(*missing);
     } else {
       load.handle = dlopen(attempt.path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (!load.handle) {

@@ -40,8 +40,10 @@ struct LibraryLoad {
 };
 
 // Tries `fileName` in each search directory in turn: a file that fails the shared object
-// check is refused unopened; one that passes goes to dlopen by its absolute path. Stops at the
-// first that loads.
+// check is refused unopened, as is one that needs a library the program has not loaded (the
+// loader would search for it, relative LD_LIBRARY_PATH entries included); one that passes goes
+// to dlopen by its absolute path, and the loader finds everything it needs already loaded.
+// Stops at the first that loads.
 LibraryLoad OpenLibrary(const std::string& fileName);
 
 // The attempts as indented lines of "path: reason" (or "path: loaded"), for a report to a user.

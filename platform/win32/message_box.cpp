@@ -4,21 +4,14 @@
 
 #include <cstdio>
 
+#include "platform/win32/box_way.h"
 #include "platform/win32/signal_wakeup.h"
+#include "platform/win32/wayland_message_box.h"
 #include "platform/win32/win32_types.h"
 #include "platform/win32/x11_message_box.h"
 
 namespace win32 {
 namespace {
-
-bool ShowSdlBox(SDL_Window* owner, const char* text, const char* caption) {
-  const SDL_MessageBoxButtonData okButton{
-      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
-      "OK"};
-  const SDL_MessageBoxData box{0, owner, caption, text, 1, &okButton, nullptr};
-  int pressed = 0;
-  return SDL_ShowMessageBox(&box, &pressed) == 0;
-}
 
 void WriteToStandardError(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -32,15 +25,15 @@ bool QuitPending() {
   return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
 }
 
+// The ways a box is shown, in the order tried; the first that is available shows it. SDL's own
+// box is none of them: where it hands the box to a helper program (zenity), it reports success
+// even when that program could show nothing, and the report would be lost.
+constexpr BoxWay kBoxWays[] = {ShowX11MessageBox, ShowWaylandMessageBox};
+
 void ShowBox(SDL_Window* owner, const char* text, const char* caption, int wakeDescriptor) {
-  switch (ShowX11MessageBox(owner, text, caption, wakeDescriptor)) {
-    case BoxOutcome::Dismissed:
-    case BoxOutcome::Woken:
-      return;
-    case BoxOutcome::Unavailable:
-      if (!ShowSdlBox(owner, text, caption)) WriteToStandardError(text, caption);
-      return;
-  }
+  for (BoxWay way : kBoxWays)
+    if (way(owner, text, caption, wakeDescriptor) != BoxOutcome::Unavailable) return;
+  WriteToStandardError(text, caption);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The modal message box: one "OK" button, no icon; drawn with Xlib on X11 (placed over its owner
-// and ended by SIGINT and SIGTERM as well), SDL's own box elsewhere, standard error where no box
-// can be shown, so a report is never lost.
+// and ended by SIGINT and SIGTERM as well), on standard error wherever no box can be shown
+// (headless drivers, no display, no font), so a report is never lost.
 #pragma once
 
 struct SDL_Window;

@@ -1,4 +1,4 @@
-// The real system behind the services: monotonic clock, SDL message box, the dynamic loader.
+// The real system behind the services: monotonic clock, message box, the dynamic loader.
 #include <dlfcn.h>
 #include <time.h>
 

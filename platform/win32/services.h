@@ -21,7 +21,7 @@ class Services {
   virtual std::string LastLibraryError() { return {}; }
 };
 
-// The real system: monotonic clock, SDL message box (standard error when none can be shown),
+// The real system: monotonic clock, message box (standard error where none can be shown),
 // the dynamic loader.
 Services& RealServices();
 

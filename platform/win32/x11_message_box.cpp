@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <bitset>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,7 +80,9 @@ class X11Box {
       if (font_) break;
     }
     if (!font_) return false;
+    // The title first, since window managers that leave dialogs undecorated never show it.
     lines_ = SplitLines(text);
+    lines_.insert(lines_.begin(), {caption, ""});
     Measure();
     const int screen = DefaultScreen(display_);
     const Window root = RootWindow(display_, screen);
@@ -93,8 +97,14 @@ class X11Box {
     XSetFont(display_, gc_, font_->fid);
     DescribeToWindowManager(caption, origin);
     XSelectInput(display_, window_,
-                 ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                     StructureNotifyMask | VisibilityChangeMask | FocusChangeMask);
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                     ButtonReleaseMask | StructureNotifyMask | VisibilityChangeMask |
+                     FocusChangeMask);
+    // The owner's end ends the box (the program then ends as well), and focus given to the owner
+    // comes back to the box, however it got there.
+    if (owner_) XSelectInput(display_, owner_, StructureNotifyMask | FocusChangeMask);
+    // Held keys then repeat as presses alone, so a release is always a real one.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
     XMapRaised(display_, window_);
     XFlush(display_);
     return true;
@@ -108,20 +118,31 @@ class X11Box {
         return false;
       case MapNotify:
         // Where no window manager hands out the focus the box takes it, so keys reach it.
-        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        if (event.xmap.window == window_)
+          XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        return false;
+      case FocusIn:
+        if (event.xfocus.window == owner_) KeepFocusFromOwner();
+        if (event.xfocus.window == window_ && event.xfocus.detail != NotifyInferior) GainFocus();
         return false;
       case FocusOut:
+        if (event.xfocus.window != window_) return false;
+        if (event.xfocus.detail != NotifyInferior) focused_ = false;
         KeepFocusFromOwner();
         return false;
       case VisibilityNotify:
         if (event.xvisibility.state != VisibilityUnobscured) KeepAboveOwner();
         return false;
-      case KeyPress: {
-        const KeySym key = XLookupKeysym(&event.xkey, 0);
-        return key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space;
-      }
+      case KeyPress:
+        return FreshPress(event.xkey) && IsDismissKey(XLookupKeysym(&event.xkey, 0));
+      case KeyRelease:
+        if (!RepeatedAfter(event.xkey)) held_.reset(event.xkey.keycode & 0xFF);
+        return false;
       case ButtonRelease:
         return event.xbutton.button == Button1 && OnButton(event.xbutton.x, event.xbutton.y);
+      case DestroyNotify:
+        // Destroyed by another client, the box or its owner: nothing is left to wait for.
+        return event.xdestroywindow.window == window_ || event.xdestroywindow.window == owner_;
       case ClientMessage:
         return static_cast<Atom>(event.xclient.data.l[0]) == Atom_("WM_DELETE_WINDOW");
       default:
@@ -129,8 +150,60 @@ class X11Box {
     }
   }
 
+  // Modal boxes hand the keyboard back: once dismissed, the focus goes to the owner where the
+  // box still holds it (or nobody does) and the owner is on screen. Without this, a window
+  // manager that only moves the focus with the pointer leaves it on the root, and the owner
+  // deaf to keys, until an explicit focus request.
+  void ReturnFocus() {
+    if (!owner_ || !Viewable(owner_)) return;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == window_ || focus == None || focus == PointerRoot ||
+        focus == DefaultRootWindow(display_)) {
+      XSetInputFocus(display_, owner_, RevertToParent, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+
  private:
   Atom Atom_(const char* name) { return XInternAtom(display_, name, False); }
+
+  static bool IsDismissKey(KeySym key) {
+    return key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space;
+  }
+
+  bool Viewable(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) &&
+           attributes.map_state == IsViewable;
+  }
+
+  // Keys already down when the box got the focus were pressed for something else (the box
+  // before, the window behind): until they are released, their repeats are no presses here.
+  void GainFocus() {
+    focused_ = true;
+    char keys[32];
+    XQueryKeymap(display_, keys);
+    held_.reset();
+    for (std::size_t code = 0; code < held_.size(); ++code)
+      if (keys[code / 8] & (1 << (code % 8))) held_.set(code);
+  }
+
+  // A box acts only on a key pressed while it had the focus.
+  bool FreshPress(const XKeyEvent& key) const {
+    return focused_ && !held_.test(key.keycode & 0xFF);
+  }
+
+  // Where the server cannot repeat keys as presses alone, each repeat is a release and a press
+  // with the same time: such a release does not end the key's hold.
+  bool RepeatedAfter(const XKeyEvent& release) {
+    if (XEventsQueued(display_, QueuedAfterReading) == 0) return false;
+    XEvent next;
+    XPeekEvent(display_, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+           next.xkey.time == release.time;
+  }
 
   unsigned long Pixel(unsigned long rgb) {
     XColor colour{};
@@ -167,12 +240,26 @@ class X11Box {
     return BoxRect{x, y, attributes.width, attributes.height};
   }
 
-  void DescribeToWindowManager(const char* caption, BoxOrigin origin) {
-    XStoreName(display_, window_, caption);
+  // The title under both names window managers read: WM_NAME in the encoding the ICCCM asks for
+  // (Latin-1 where it fits, compound text otherwise) and _NET_WM_NAME as UTF-8.
+  void SetTitle(const char* caption) {
+    XTextProperty name{};
+    char* list[] = {const_cast<char*>(caption)};
+    if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &name) >= Success) {
+      XSetWMName(display_, window_, &name);
+      XSetWMIconName(display_, window_, &name);
+      XFree(name.value);
+    }
     const Atom utf8 = Atom_("UTF8_STRING");
-    XChangeProperty(display_, window_, Atom_("_NET_WM_NAME"), utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption),
-                    static_cast<int>(std::strlen(caption)));
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+      XChangeProperty(display_, window_, Atom_(property), utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(caption),
+                      static_cast<int>(std::strlen(caption)));
+    }
+  }
+
+  void DescribeToWindowManager(const char* caption, BoxOrigin origin) {
+    SetTitle(caption);
     if (owner_) XSetTransientForHint(display_, window_, owner_);
     const Atom dialog = Atom_("_NET_WM_WINDOW_TYPE_DIALOG");
     XChangeProperty(display_, window_, Atom_("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
@@ -284,7 +371,9 @@ class X11Box {
   GC gc_ = nullptr;
   XFontStruct* font_ = nullptr;
   unsigned long face_ = 0;
-  std::vector<std::string> lines_;
+  std::vector<std::string> lines_;  // the title, a blank line, then the text
+  bool focused_ = false;
+  std::bitset<256> held_;  // key codes down when the focus came
   int lineHeight_ = 0;
   int width_ = 0;
   int height_ = 0;
@@ -329,6 +418,7 @@ BoxOutcome ShowX11MessageBox(SDL_Window* owner, const char* text, const char* ca
   {
     X11Box box(display, OwnerWindow(owner));
     if (box.Create(text, caption)) outcome = RunBox(display, box, wakeDescriptor);
+    if (outcome == BoxOutcome::Dismissed) box.ReturnFocus();
   }
   XSync(display, False);
   XSetErrorHandler(previous);

@@ -15,8 +15,9 @@ fail() {
 
 # A checkout of build.sh around a project with nothing to compile.
 first=$scratch/first
-mkdir -p "$first/scripts" "$first/tools"
+mkdir -p "$first/scripts/lib" "$first/tools"
 cp "$1" "$first/scripts/build.sh"
+cp "$(dirname "$1")/lib/args.sh" "$first/scripts/lib/"
 printf 'cmake_minimum_required(VERSION 3.25)\nproject(moved NONE)\n' >"$first/CMakeLists.txt"
 cp "$first/CMakeLists.txt" "$first/tools/CMakeLists.txt"
 cat >"$first/CMakePresets.json" <<'JSON'

@@ -6,8 +6,9 @@ set -u
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # A checkout of run.sh whose set-up and build only leave a mark.
-mkdir -p "$scratch/checkout/scripts" "$scratch/cwd"
+mkdir -p "$scratch/checkout/scripts/lib" "$scratch/cwd"
 cp "$1" "$scratch/checkout/scripts/run.sh"
+cp "$(dirname "$1")/lib/args.sh" "$scratch/checkout/scripts/lib/"
 for step in setup build; do
   printf '#!/bin/sh\ntouch "%s/%s.ran"\n' "$scratch" "$step" >"$scratch/checkout/scripts/$step.sh"
   chmod +x "$scratch/checkout/scripts/$step.sh"

@@ -7,7 +7,7 @@
 #                    then Escape
 #   huge-window      resized far beyond the framework's bound: no crash, drawing again after
 #   footprint        resident size, threads and libraries of the running program
-#   signals          SIGTERM and SIGINT end the program alike with a message box up or not
+#   signals          SIGTERM and SIGINT end the program with status 0, a message box up or not
 #   boxes-over-window  under twm: boxes transient for the window, centred over it, on screen,
 #                    above it; the window answers Escape afterwards
 set -u
@@ -227,6 +227,7 @@ scenario_signals() {
   for signal in TERM INT; do
     status_without_box "$signal"
     want=$(cat "$E2E_WORK/status")
+    [[ $want == 0 ]] || fail "SIG$signal while drawing ended the program with status $want, not 0"
     step "SIG$signal while drawing: status $want"
     start_app_without_runtime
     wait_until 5 box_shown InitD3D ||

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built with CPack from a finished build tree, unpacked
-# with dpkg-deb into a scratch directory, and its programs run from there with another current
-# directory: the headless renderer without a display, the program in a private X server until
-# its caption shows a rate.
+# The Debian package as a user gets it: built with CPack from a finished build tree, checked by
+# lintian, unpacked with dpkg-deb into a scratch directory, and its programs run from there with
+# another current directory: the headless renderer without a display, the program in a private
+# X server until its caption shows a rate.
 # Usage: package_e2e.sh BUILD_DIR
 set -u
 HERE=$(dirname "$(readlink -f "$0")")
@@ -25,6 +25,13 @@ build_package() {
 
 field() { dpkg-deb --field "$DEB" "$1"; }
 
+# Debian's own checks of a binary package: an error or a warning fails, information does not.
+expect_lint_clean() {
+  lintian --fail-on error,warning --no-tag-display-limit "$DEB" >"$E2E_WORK/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v '^running with root privileges' "$E2E_WORK/lintian.log")"
+  step "lintian finds no error or warning"
+}
+
 expect_control_fields() {
   local version
   version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
@@ -45,13 +52,36 @@ expect_control_fields() {
 expect_files() {
   local file
   for file in usr/bin/Project1 usr/bin/render_frames usr/lib/litroom/libd3d8.so \
-    usr/share/applications/litroom.desktop usr/share/icons/hicolor/scalable/apps/litroom.svg; do
+    usr/share/applications/litroom.desktop usr/share/icons/hicolor/scalable/apps/litroom.svg \
+    usr/share/man/man1/Project1.1.gz usr/share/man/man1/render_frames.1.gz \
+    usr/share/doc/litroom/copyright usr/share/doc/litroom/changelog.gz; do
     [[ -f $UNPACKED/$file ]] || fail "the package has no $file"
   done
   local entry=$UNPACKED/usr/share/applications/litroom.desktop
   grep -qx 'Exec=Project1' "$entry" || fail "the desktop entry does not start Project1"
   grep -qx 'Icon=litroom' "$entry" || fail "the desktop entry names another icon"
-  step "programs, runtime, desktop entry and icon in place"
+  step "programs, runtime, desktop entry, icon, manual pages and documents in place"
+}
+
+# cmake --install into a prefix, and the README's way of removing it again: the list the
+# install leaves names every file it put there, so nothing of the project stays behind. The
+# package, staged by CPack, carries no such list.
+check_direct_install() {
+  local prefix=$E2E_WORK/prefix list
+  list=$prefix/share/doc/litroom/installed-files
+  cmake --install "$BUILD" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
+  [[ -f $list ]] || fail "the install left no list of its files"
+  local unlisted
+  unlisted=$(comm -23 <(find "$prefix" -type f | sort) <(sort "$list"))
+  [[ -z $unlisted ]] || fail "installed but not listed: $unlisted"
+  [[ $(wc -l <"$list") -ge 10 ]] || fail "the list names only $(wc -l <"$list") files"
+  [[ ! -e $UNPACKED/usr/share/doc/litroom/installed-files ]] ||
+    fail "the package carries a list of installed files"
+  xargs -d '\n' rm -f -- <"$list"
+  rmdir "$prefix/lib/litroom" "$prefix/share/doc/litroom" || fail "the project's directories are not empty"
+  [[ -z $(find "$prefix" -type f) ]] || fail "left after removal: $(find "$prefix" -type f)"
+  step "cmake --install put $(grep -c . "$BUILD/install_manifest.txt") files in place and removed them all"
 }
 
 # Without a display, and with the package's own runtime: nothing of the build tree is reachable
@@ -90,14 +120,16 @@ check_program() {
   [[ ! -s $E2E_WORK/app.err ]] || fail "the program wrote: $(cat "$E2E_WORK/app.err")"
 }
 
-require_tools cpack dpkg-deb Xvfb xdotool xwininfo setsid
+require_tools cpack dpkg-deb lintian Xvfb xdotool xwininfo setsid
 UNPACKED=$E2E_WORK/unpacked
 ELSEWHERE=$E2E_WORK/elsewhere
 mkdir -p "$UNPACKED" "$ELSEWHERE"
 build_package
 expect_control_fields
+expect_lint_clean
 dpkg-deb -x "$DEB" "$UNPACKED" || fail "dpkg-deb -x failed"
 expect_files
+check_direct_install
 check_render_frames
 check_program
 echo "PASS: package"

@@ -172,8 +172,9 @@ expect_client_colour() {
 # box may reuse the window id, so "still up" goes by the id and the title together.)
 # xdotool presses through the server (XTEST) while the box has the focus, but by the release the
 # box may have closed on the press; xdotool then sends the release to the gone window, fails with
-# BadWindow and leaves Return held down in the server, whose autorepeat dismisses every later box
-# at once. So Return is always released through the server afterwards (harmless when it is up).
+# BadWindow and leaves Return held down in the server, whose autorepeat then reaches whatever has
+# the focus (boxes ignore keys held from before they came, later programs may not). So Return is
+# always released through the server afterwards (harmless when it is up).
 dismiss_box() {
   local attempt title
   title=$(xwininfo -id "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')

@@ -10,6 +10,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "${BA
 XVFB_PID=""
 TWM_PID=""
 APP_PID=""
+APP_SESSIONS=()  # every program's session: the program leads one of its own
 
 fail() {
   echo "FAIL: $*" >&2
@@ -39,8 +40,26 @@ stop_app() {
   APP_PID=""
 }
 
+# What a program that ended by itself left behind (a box it started and did not end) goes when
+# the script ends, however it ends.
+end_app_sessions() {
+  local stat fields session candidate
+  for stat in /proc/[0-9]*/stat; do
+    # The fields after the command name, which may hold spaces: state, ppid, pgrp, session.
+    read -r fields <"$stat" 2>/dev/null || continue
+    read -r _ _ _ session _ <<<"${fields##*) }"
+    for candidate in "${APP_SESSIONS[@]}"; do
+      if [[ $session == "$candidate" ]]; then
+        kill -KILL "$(basename "$(dirname "$stat")")" 2>/dev/null
+      fi
+    done
+  done
+  APP_SESSIONS=()
+}
+
 end_session() {
   stop_app
+  end_app_sessions
   if [[ -n $TWM_PID ]]; then
     kill "$TWM_PID" 2>/dev/null
     wait "$TWM_PID" 2>/dev/null
@@ -91,6 +110,7 @@ start_app() {
   (cd "$1" && LC_ALL=C SDL_VIDEODRIVER=x11 exec setsid "$2" >"$E2E_WORK/app.out" \
     2>"$E2E_WORK/app.err") &
   APP_PID=$!
+  APP_SESSIONS+=("$APP_PID")
 }
 
 app_running() {

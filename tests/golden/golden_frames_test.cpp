@@ -268,12 +268,20 @@ class OwnDevice {
   bool Ready() const { return buffer_ != nullptr; }
   IDirect3DDevice8* operator->() { return device_; }
   IDirect3DDevice8* Get() { return device_; }
-  const ShownFrames& Shown() const { return window_.Shown(); }
 
-  // Presents a frame of a whole clear: a frame still held is shown by it.
-  void Flush() {
+  // Ends a frame: presents it and reads the depth buffer back.
+  bool Present() {
+    if (device_->Present(nullptr, nullptr, nullptr, nullptr) != S_OK) return false;
+    depths_.push_back(DepthHash(*static_cast<swd3d::Device*>(device_), width_, height_));
+    return true;
+  }
+
+  // After the last frame: one more of a whole clear shows a frame still held, then the frames
+  // go to `out` under `names`.
+  void Finish(const std::vector<std::string>& names, Results& out) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     device_->Present(nullptr, nullptr, nullptr, nullptr);
+    out.Add(names, window_.Shown(), depths_);
   }
 
   bool Write(const void* vertices, UINT bytes, UINT stride) {
@@ -294,6 +302,7 @@ class OwnDevice {
   IDirect3D8* root_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
   IDirect3DVertexBuffer8* buffer_ = nullptr;
+  std::vector<std::uint64_t> depths_;
 };
 
 // --- The lane-tail draws: lit, with clip codes mixed inside the vertex stages' groups --------
@@ -333,7 +342,6 @@ void DrawLaneTails(const Way& way, Results& out) {
     return;
   }
   LaneTailState().ApplyTo(device.Get());
-  std::vector<std::uint64_t> depths;
   std::vector<std::string> names;
   for (const DWORD shade : {D3DSHADE_GOURAUD, D3DSHADE_FLAT}) {
     device->SetRenderState(D3DRS_SHADEMODE, shade);
@@ -355,17 +363,15 @@ void DrawLaneTails(const Way& way, Results& out) {
           device->BeginScene();
           device->DrawPrimitive(type, start, pt::TriangleCount(c));
           device->EndScene();
-          if (device->Present(nullptr, nullptr, nullptr, nullptr) != S_OK) {
+          if (!device.Present()) {
             out.problems.push_back(names.back() + ": the frame failed");
             return;
           }
-          depths.push_back(device.Depth());
         }
       }
     }
   }
-  device.Flush();
-  out.Add(names, device.Shown(), depths);
+  device.Finish(names, out);
 }
 
 // --- Frame sequences of unlit triangles in clip space ----------------------------------------
@@ -413,7 +419,6 @@ void DrawSequence(const Way& way, const Sequence& sequence, const SequenceSize& 
   WriteTurned(device, 0);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   const int w = size.width, h = size.height;
-  std::vector<std::uint64_t> depths;
   std::vector<std::string> names;
   for (std::size_t k = 0; k < sequence.frames.size(); ++k) {
     names.push_back("sequence " + std::to_string(w) + " x " + std::to_string(h) + ", " +
@@ -462,14 +467,12 @@ void DrawSequence(const Way& way, const Sequence& sequence, const SequenceSize& 
       }
     }
     device->EndScene();
-    if (device->Present(nullptr, nullptr, nullptr, nullptr) != S_OK) {
+    if (!device.Present()) {
       out.problems.push_back(names.back() + ": the frame failed");
       return;
     }
-    depths.push_back(device.Depth());
   }
-  device.Flush();
-  out.Add(names, device.Shown(), depths);
+  device.Finish(names, out);
 }
 
 // --- What is drawn, and how many ways ---------------------------------------------------------

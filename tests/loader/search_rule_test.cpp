@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,13 +31,14 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
-// Runs `host` from `directory` with this LD_LIBRARY_PATH (unset when `loaderPath` is null).
+// Runs `host` from `directory` with this LD_LIBRARY_PATH, loading `library` (unset when
+// `loaderPath` is null).
 HostRun RunHost(const fs::path& host, const fs::path& directory, const char* loaderPath,
-                const fs::path& marker) {
+                const fs::path& marker, const std::string& library = "LoaderProbe.dll") {
   std::string command =
       "cd " + Quoted(directory) + " && export LOADER_PROBE_MARKER=" + Quoted(marker) + " && ";
   command += loaderPath ? "export LD_LIBRARY_PATH=" + Quoted(loaderPath) : "unset LD_LIBRARY_PATH";
-  command += " && exec " + Quoted(host) + " LoaderProbe.dll";
+  command += " && exec " + Quoted(host) + " " + Quoted(library);
   HostRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -142,6 +144,22 @@ TEST_F(LoaderSearch, AbsoluteEntriesInTheirOrder) {
   const HostRun run = RunHost(host_, cwd_, path.c_str(), marker_);
   ASSERT_EQ(run.status, 0) << Joined(run.lines);
   EXPECT_EQ(run.lines.back(), (root_ / "second" / kProbeFile).string() + ": loaded");
+}
+
+// Opening a library that needs one the program has not loaded would make the loader search
+// for it along LD_LIBRARY_PATH, relative entries included: it is refused before it is opened.
+TEST_F(LoaderSearch, ALibraryNeedingOneNotLoadedIsRefusedUnopened) {
+  const fs::path entry = root_ / "needing";
+  PlaceProbe(entry);
+  fs::copy_file(NEEDING_PROBE_PATH, entry / "libneedingprobe.so");
+  const HostRun run =
+      RunHost(host_, cwd_, (entry.string() + ":.").c_str(), marker_, "NeedingProbe.dll");
+  EXPECT_EQ(run.status, 1) << Joined(run.lines);
+  EXPECT_FALSE(ProbeRan()) << Joined(run.lines);
+  const std::string refusal = (entry / "libneedingprobe.so").string() +
+                              ": needs libloaderprobe.so, which the program has not loaded";
+  EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), refusal), run.lines.end())
+      << Joined(run.lines);
 }
 
 // The program installed as <prefix>/bin/program with its libraries in <prefix>/lib/litroom.

@@ -14,7 +14,9 @@
 
 #include "platform/d3d8/parallel/band_raster.h"
 #include "platform/d3d8/pipeline/cleared_cells.h"
+#include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/vector_target.h"
+#include "tests/pipeline/picked_vector_target.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
 namespace swd3d::pipeline_test {
@@ -156,7 +158,7 @@ class Soup {
 struct Way {
   int threads;  // 0: straight into the target
   int bandRows;
-  RasterMode mode;
+  const RowShaderTable* rasterizer;  // the blocks of some instruction set, or the reference
   // -1: set up by the test's pipeline and handed to the bands triangle by triangle; otherwise
   // recorded whole, its geometry run by the workers in chunks of this many primitives (0: the
   // default).
@@ -211,7 +213,7 @@ class BandEquality : public PipelineTest {
 
   void Run(const std::vector<Step>& steps, const Way& way, TestTarget& out) {
     const RenderTarget target = out.WithDepth();
-    pipeline_.SetRasterMode(way.mode);
+    pipeline_.SetRasterizer(*way.rasterizer);
     if (way.threads == 0) {
       for (const Step& s : steps) {
         if (s.isClear) {
@@ -226,7 +228,7 @@ class BandEquality : public PipelineTest {
     const bool wholeDraws = way.chunk >= 0;
     BandRaster raster(target, way.threads,
                       {way.bandRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom});
-    raster.SetRasterMode(way.mode);
+    raster.SetRasterizer(*way.rasterizer);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       Record(steps[k], target, raster, wholeDraws);
       // Handed to the workers as the device does after each call, and now and then the
@@ -263,9 +265,9 @@ TEST_F(BandEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) {
   for (const Size& size : sizes) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       const std::vector<Step> steps = Soup(seed, size.width, size.height).Make(30);
-      for (const RasterMode mode : {RasterMode::kBlocks, RasterMode::kReference}) {
+      for (const RowShaderTable* rasterizer : {&ChosenRowShaders(), &ReferenceRasterizer()}) {
         TestTarget expected(size.width, size.height, kClearColor);
-        Run(steps, {0, 0, mode}, expected);
+        Run(steps, {0, 0, rasterizer}, expected);
         ASSERT_TRUE(expected.GuardsIntact());
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
@@ -273,9 +275,9 @@ TEST_F(BandEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) {
             SCOPED_TRACE(::testing::Message()
                          << size.width << " x " << size.height << ", seed " << seed << ", "
                          << threads << " threads, bands of " << rows << " rows"
-                         << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+                         << (rasterizer == &ReferenceRasterizer() ? ", reference" : ", blocks"));
             TestTarget banded(size.width, size.height, kClearColor);
-            Run(steps, {threads, rows, mode}, banded);
+            Run(steps, {threads, rows, rasterizer}, banded);
             ASSERT_TRUE(banded.GuardsIntact());
             ASSERT_TRUE(Same(expected, banded));
           }
@@ -300,9 +302,9 @@ TEST_F(BandEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
   for (const Size& size : sizes) {
     for (unsigned seed = 21; seed <= 24; ++seed) {
       const std::vector<Step> steps = Soup(seed, size.width, size.height).MakeFrames(4, 12);
-      for (const RasterMode mode : {RasterMode::kBlocks, RasterMode::kReference}) {
+      for (const RowShaderTable* rasterizer : {&ChosenRowShaders(), &ReferenceRasterizer()}) {
         TestTarget expected(size.width, size.height, kClearColor);
-        Run(steps, {0, 0, mode}, expected);
+        Run(steps, {0, 0, rasterizer}, expected);
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
           for (const int rows : {0, 8}) {
@@ -311,9 +313,9 @@ TEST_F(BandEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
                            << size.width << " x " << size.height << ", seed " << seed << ", "
                            << threads << " threads, bands of " << rows << " rows"
                            << (wholeDraws ? ", whole draws" : "")
-                           << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+                           << (rasterizer == &ReferenceRasterizer() ? ", reference" : ", blocks"));
               TestTarget banded(size.width, size.height, kClearColor);
-              Run(steps, {threads, rows, mode, wholeDraws ? 0 : -1}, banded);
+              Run(steps, {threads, rows, rasterizer, wholeDraws ? 0 : -1}, banded);
               ASSERT_TRUE(banded.GuardsIntact());
               ASSERT_TRUE(Same(expected, banded));
             }
@@ -333,9 +335,10 @@ TEST_F(BandEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
   constexpr int kHeight = 53;
   const std::vector<Step> steps = Soup(61, kWidth, kHeight).MakeFrames(3, 10);
   TestTarget expected(kWidth, kHeight, kClearColor);
-  Run(steps, {0, 0, RasterMode::kBlocks}, expected);
+  Run(steps, {0, 0, &ChosenRowShaders()}, expected);
   for (const VectorTarget vectors : RunnableVectorTargets()) {
-    pipeline_.SetVectorTarget(vectors);
+    const PickedVectorTarget picked(vectors);
+    pipeline_.TakeChosenVectorTarget();
     TestTarget owed(kWidth, kHeight, kClearColor);
     RenderTarget target = owed.WithDepth();
     ClearedCells cells(kWidth, kHeight, target.depth);
@@ -356,7 +359,7 @@ TEST_F(BandEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
     EXPECT_TRUE(owed.GuardsIntact()) << VectorTargetName(vectors);
     EXPECT_TRUE(Same(expected, owed)) << VectorTargetName(vectors);
   }
-  pipeline_.SetVectorTarget(BestVectorTarget());
+  pipeline_.TakeChosenVectorTarget();
 }
 
 // Whatever reads the buffers part-way through a frame finds its clear written, cells the frame
@@ -370,7 +373,7 @@ TEST_F(BandEquality, ReadsPartWayThroughAFrameFindItsClearsWritten) {
     TestTarget banded(kWidth, kHeight, kClearColor);
     BandRaster raster(banded.WithDepth(), threads, 8);
     for (std::size_t k = 0; k < steps.size(); ++k) {
-      Run({steps[k]}, {0, 0, RasterMode::kBlocks}, expected);
+      Run({steps[k]}, {0, 0, &ChosenRowShaders()}, expected);
       Record(steps[k], banded.WithDepth(), raster);
       raster.Submit();
       if (k % 3 != 1) continue;
@@ -394,11 +397,11 @@ TEST_F(BandEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
     // Worked out without the bands: the first frame, then the second over it (or over a
     // clear of its own).
     TestTarget firstFrame(kWidth, kHeight, kClearColor);
-    Run(first, {0, 0, RasterMode::kBlocks}, firstFrame);
+    Run(first, {0, 0, &ChosenRowShaders()}, firstFrame);
     TestTarget secondFrame = firstFrame;
     std::vector<Step> secondSteps = second;
     if (clearSecond) secondSteps.insert(secondSteps.begin(), first.front());
-    Run(secondSteps, {0, 0, RasterMode::kBlocks}, secondFrame);
+    Run(secondSteps, {0, 0, &ChosenRowShaders()}, secondFrame);
     for (const int threads : {1, 2, 8}) {
       SCOPED_TRACE(::testing::Message()
                    << threads << " threads" << (clearSecond ? ", second frame cleared" : ""));
@@ -447,7 +450,7 @@ TEST_F(BandEquality, ClearsOwedToOneColourBufferStayWithIt) {
     if (!s.isClear) first.push_back(s);
   }
   TestTarget firstFrame(kWidth, kHeight, kClearColor);
-  Run(first, {0, 0, RasterMode::kBlocks}, firstFrame);
+  Run(first, {0, 0, &ChosenRowShaders()}, firstFrame);
   const std::vector<Step> second = Soup(52, kWidth, kHeight).MakeFrames(1, 3);
   for (const bool clearSecond : {false, true}) {
     for (const int threads : {1, 3}) {
@@ -494,9 +497,9 @@ TEST_F(BandEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
       // Clipped into fans of pieces.
       const std::vector<Step> clipped = soup.MakeClipped(4);
       steps.insert(steps.begin() + 10, clipped.begin(), clipped.end());
-      for (const RasterMode mode : {RasterMode::kBlocks, RasterMode::kReference}) {
+      for (const RowShaderTable* rasterizer : {&ChosenRowShaders(), &ReferenceRasterizer()}) {
         TestTarget expected(size.width, size.height, kClearColor);
-        Run(steps, {0, 0, mode}, expected);
+        Run(steps, {0, 0, rasterizer}, expected);
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
           for (std::size_t c = 0; c < std::size(chunkings); ++c) {
@@ -506,9 +509,10 @@ TEST_F(BandEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
                          << size.width << " x " << size.height << ", seed " << seed << ", "
                          << threads << " threads, chunks of " << chunkings[c].primitives
                          << " with room " << chunkings[c].room << ", bands of " << rows << " rows"
-                         << (mode == RasterMode::kBlocks ? ", blocks" : ", reference"));
+                         << (rasterizer == &ReferenceRasterizer() ? ", reference" : ", blocks"));
             TestTarget banded(size.width, size.height, kClearColor);
-            Run(steps, {threads, rows, mode, chunkings[c].primitives, chunkings[c].room}, banded);
+            Run(steps, {threads, rows, rasterizer, chunkings[c].primitives, chunkings[c].room},
+                banded);
             ASSERT_TRUE(banded.GuardsIntact());
             ASSERT_TRUE(Same(expected, banded));
           }
@@ -555,11 +559,11 @@ TEST_F(BandEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryBand) {
 TEST_F(BandEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
   const std::vector<Step> steps = Soup(9, 100, 80).Make(12);
   TestTarget expected(100, 80, kClearColor);
-  Run(steps, {0, 0, RasterMode::kBlocks}, expected);
+  Run(steps, {0, 0, &ChosenRowShaders()}, expected);
 
   std::vector<Step> firstHalf(steps.begin(), steps.begin() + 6);
   TestTarget halfExpected(100, 80, kClearColor);
-  Run(firstHalf, {0, 0, RasterMode::kBlocks}, halfExpected);
+  Run(firstHalf, {0, 0, &ChosenRowShaders()}, halfExpected);
   for (const bool wholeDraws : {false, true}) {
     TestTarget banded(100, 80, kClearColor);
     BandRaster raster(banded.WithDepth(), 3, {16, 2, true});

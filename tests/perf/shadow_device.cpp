@@ -1,6 +1,8 @@
 #include "tests/perf/shadow_device.h"
 
 #include "platform/d3d8/clear.h"
+#include "platform/d3d8/pipeline/rasterizer.h"
+#include "tests/pipeline/picked_vector_target.h"
 
 namespace perf {
 namespace {
@@ -33,9 +35,11 @@ ShadowDevice::ShadowDevice(swd3d::Device& real, const swd3d::VertexStream& strea
       renderStates_(swd3d::kRenderStateCount),
       blocks_(real.BackBufferWidth(), real.BackBufferHeight()),
       reference_(real.BackBufferWidth(), real.BackBufferHeight()) {
-  blockPipeline_.SetRasterMode(swd3d::RasterMode::kBlocks);
-  blockPipeline_.SetVectorTarget(target);
-  referencePipeline_.SetRasterMode(swd3d::RasterMode::kReference);
+  {
+    const swd3d::pipeline_test::PickedVectorTarget picked(target);
+    blockPipeline_.TakeChosenVectorTarget();
+  }
+  referencePipeline_.SetRasterizer(swd3d::ReferenceRasterizer());
 }
 
 // Whole-target clears are mirrored with the values the device stores.

@@ -12,6 +12,7 @@
 #include "bench/forwarding_device.h"
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/vector_target.h"
 
 namespace perf {
 

@@ -13,6 +13,7 @@
 #include "platform/d3d8/vertex_buffer.h"
 #include "tests/perf/shadow_device.h"
 #include "tests/pipeline/lane_tail_cases.h"
+#include "tests/pipeline/picked_vector_target.h"
 
 namespace perf {
 namespace {
@@ -56,8 +57,9 @@ class EveryVectorTarget : public pt::LaneTailScene {
 
   Buffers RenderCase(const pt::DrawCase& c, const pt::CaseVertices& v, VectorTarget target) {
     pt::TestTarget picture(pt::kCaseWidth, pt::kCaseHeight, pt::kCaseClearColor);
-    pipeline_.SetVectorTarget(target);
-    DrawWhole(c, v, swd3d::RasterMode::kBlocks, picture);
+    const pt::PickedVectorTarget picked(target);
+    pipeline_.TakeChosenVectorTarget();
+    DrawWhole(c, v, swd3d::ChosenRowShaders(), picture);
     EXPECT_TRUE(picture.GuardsIntact());
     Buffers b;
     for (int y = 0; y < pt::kCaseHeight; ++y) {

@@ -153,15 +153,16 @@ LaneTailScene::LaneTailScene() {
   AddLight(DirectionalLight());
 }
 
-void LaneTailScene::DrawWhole(const DrawCase& c, const CaseVertices& v, RasterMode mode,
-                              TestTarget& target) {
-  pipeline_.SetRasterMode(mode);
+void LaneTailScene::DrawWhole(const DrawCase& c, const CaseVertices& v,
+                              const RowShaderTable& rasterizer, TestTarget& target) {
+  const RowShaderTable& own = pipeline_.Rasterizer();
+  pipeline_.SetRasterizer(rasterizer);
   Draw(v.stream, c.type, TriangleCount(c), target.WithDepth(), c.startVertex);
+  pipeline_.SetRasterizer(own);
 }
 
 void LaneTailScene::DrawOnePerTriangle(const DrawCase& c, const CaseVertices& v,
                                        TestTarget& target) {
-  pipeline_.SetRasterMode(RasterMode::kBlocks);
   for (UINT k = 0; k < TriangleCount(c); ++k) {
     std::vector<XyzNormalDiffuseVertex> one;
     for (const UINT corner : TriangleCorners(c.type, k)) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/pipeline/row_shader_table.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
 namespace swd3d::pipeline_test {
@@ -68,7 +69,9 @@ class LaneTailScene : public PipelineTest {
  protected:
   LaneTailScene();
 
-  void DrawWhole(const DrawCase& c, const CaseVertices& v, RasterMode mode, TestTarget& target);
+  // Drawn with `rasterizer`; the pipeline's own is back afterwards.
+  void DrawWhole(const DrawCase& c, const CaseVertices& v, const RowShaderTable& rasterizer,
+                 TestTarget& target);
   void DrawOnePerTriangle(const DrawCase& c, const CaseVertices& v, TestTarget& target);
 };
 

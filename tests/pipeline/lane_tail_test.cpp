@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/d3d8/pipeline/rasterizer.h"
 #include "tests/pipeline/lane_tail_cases.h"
 
 namespace swd3d::pipeline_test {
@@ -90,8 +91,8 @@ class LaneTailTest : public LaneTailScene {
     TestTarget blocks(kWidth, kHeight, kClearColor);
     TestTarget reference(kWidth, kHeight, kClearColor);
     TestTarget onePerTriangle(kWidth, kHeight, kClearColor);
-    DrawWhole(c, v, RasterMode::kBlocks, blocks);
-    DrawWhole(c, v, RasterMode::kReference, reference);
+    DrawWhole(c, v, ChosenRowShaders(), blocks);
+    DrawWhole(c, v, ReferenceRasterizer(), reference);
     DrawOnePerTriangle(c, v, onePerTriangle);
     EXPECT_TRUE(blocks.GuardsIntact());
     EXPECT_TRUE(reference.GuardsIntact());

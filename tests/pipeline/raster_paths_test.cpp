@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/d3d8/pipeline/rasterizer.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
 namespace swd3d::pipeline_test {
@@ -65,8 +66,8 @@ class RasterPathsTest : public PipelineTest, public ::testing::WithParamInterfac
     if (GetParam().perspective) projection_ = PerspectiveMatrix(1.0f, 3.0f);
   }
 
-  void Render(RasterMode mode, TestTarget& target) {
-    pipeline_.SetRasterMode(mode);
+  void Render(const RowShaderTable& rasterizer, TestTarget& target) {
+    pipeline_.SetRasterizer(rasterizer);
     const auto vertices = MakeTriangles(GetParam());
     Draw(vertices, D3DPT_TRIANGLELIST, static_cast<UINT>(vertices.size() / 3), target.WithDepth());
     EXPECT_TRUE(target.GuardsIntact());
@@ -80,8 +81,8 @@ class RasterPathsTest : public PipelineTest, public ::testing::WithParamInterfac
 TEST_P(RasterPathsTest, GouraudScenesMatchInDepthAndWithinOneLevelInColour) {
   TestTarget blocks(kWidth, kHeight, kClearColor);
   TestTarget reference(kWidth, kHeight, kClearColor);
-  Render(RasterMode::kBlocks, blocks);
-  Render(RasterMode::kReference, reference);
+  Render(ChosenRowShaders(), blocks);
+  Render(ReferenceRasterizer(), reference);
   int drawn = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -108,8 +109,8 @@ TEST_P(RasterPathsTest, FlatScenesMatchExactly) {
     SetState(D3DRS_ZENABLE, zEnable);
     TestTarget blocks(kWidth, kHeight, kClearColor);
     TestTarget reference(kWidth, kHeight, kClearColor);
-    Render(RasterMode::kBlocks, blocks);
-    Render(RasterMode::kReference, reference);
+    Render(ChosenRowShaders(), blocks);
+    Render(ReferenceRasterizer(), reference);
     EXPECT_EQ(blocks.CoverageRows(), reference.CoverageRows());
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {

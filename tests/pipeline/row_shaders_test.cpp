@@ -13,6 +13,7 @@
 
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/vector_target.h"
+#include "tests/pipeline/picked_vector_target.h"
 
 namespace swd3d {
 namespace {
@@ -46,9 +47,10 @@ std::vector<std::uint32_t> Draw(const TriangleSetup& t, const VectorTarget* targ
   const RenderTarget into{color.data(), depth.data(), kWidth, kHeight};
   const DepthRule noTest{false, false, 0};
   if (target == nullptr) {
-    RasterizeReference(t, noTest, into);
+    Rasterize(t, noTest, into, WholeTarget(into), ReferenceRasterizer());
   } else {
-    RasterizeBlocks(t, noTest, into, RowShadersFor(*target));
+    const pipeline_test::PickedVectorTarget picked(*target);
+    Rasterize(t, noTest, into, WholeTarget(into), ChosenRowShaders());
   }
   return color;
 }
@@ -97,6 +99,25 @@ TEST(RowShaderChannels, FollowOneRuleOnEveryInstructionSetAndInTheReference) {
       EXPECT_EQ(Draw(c.triangle, &target), reference) << VectorTargetName(target);
     }
   }
+}
+
+// Comparisons of instruction sets mean something only if picking one reaches its own shaders
+// and kernels, and the library's choice is back once the pick is over.
+TEST(PickedVectorTargets, ReachTablesOfTheirOwnAndLeaveTheBestChosen) {
+  const std::vector<VectorTarget> targets = RunnableVectorTargets();
+  std::vector<const RowShaderTable*> tables;
+  for (const VectorTarget target : targets) {
+    const pipeline_test::PickedVectorTarget picked(target);
+    tables.push_back(&ChosenRowShaders());
+    EXPECT_EQ(tables.back(), &ChosenRowShaders()) << VectorTargetName(target);
+  }
+  for (std::size_t a = 0; a < tables.size(); ++a) {
+    for (std::size_t b = a + 1; b < tables.size(); ++b)
+      EXPECT_NE(tables[a], tables[b])
+          << VectorTargetName(targets[a]) << " and " << VectorTargetName(targets[b]);
+  }
+  EXPECT_EQ(&ChosenRowShaders(), tables.front());
+  EXPECT_EQ(RunnableVectorTargets(), targets);
 }
 
 }  // namespace

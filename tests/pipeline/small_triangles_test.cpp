@@ -12,6 +12,7 @@
 #include "platform/d3d8/pipeline/row_shaders.h"
 #include "platform/d3d8/pipeline/vector_target.h"
 #include "tests/pipeline/case_random.h"
+#include "tests/pipeline/picked_vector_target.h"
 
 namespace swd3d {
 namespace {
@@ -90,10 +91,9 @@ void ExpectSamePixels(const RowShaderTable& rows, const DepthCase& depth, bool f
     TriangleSetup t;
     if (!SetupTriangle(v, area, flat ? flatColor : nullptr, kWidth, kHeight, t)) continue;
     ++drawn;
-    RasterizeBlocks(t, depth.rule, columnWhole.Target(), rows);
-    RasterizeBlocks(t, depth.rule, walkedWhole.Target(), walked);
-    for (const RasterRows& band : bands)
-      RasterizeBlocksInRows(t, depth.rule, columnBands.Target(), band, rows);
+    Rasterize(t, depth.rule, columnWhole.Target(), WholeTarget(columnWhole.Target()), rows);
+    Rasterize(t, depth.rule, walkedWhole.Target(), WholeTarget(walkedWhole.Target()), walked);
+    for (const RasterRows& band : bands) Rasterize(t, depth.rule, columnBands.Target(), band, rows);
   }
   ASSERT_GT(drawn, 1000);
   for (int k = 0; k < kWidth * kHeight; ++k) {
@@ -111,7 +111,8 @@ TEST(SmallTriangles, DrawTheWalkersPixelsOnEveryInstructionSet) {
       for (const bool flat : {false, true}) {
         SCOPED_TRACE(testing::Message() << VectorTargetName(target) << ", depth " << depth.name
                                         << (flat ? ", one colour" : ", Gouraud"));
-        ExpectSamePixels(RowShadersFor(target), depth, flat, 17u + static_cast<unsigned>(flat));
+        const pipeline_test::PickedVectorTarget picked(target);
+        ExpectSamePixels(ChosenRowShaders(), depth, flat, 17u + static_cast<unsigned>(flat));
       }
     }
   }

@@ -70,7 +70,7 @@ TEST_P(RenderFramesRuntimeBeside, NamesEachFileTriedAndWhy) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   const std::string beside = (bin_ / "libd3d8.so").string();
-  EXPECT_EQ(run.err.rfind("render_frames: the runtime library D3d8.dll could not be loaded. "
+  EXPECT_EQ(run.err.rfind("render_frames: the runtime library libd3d8.so could not be loaded. "
                           "Files tried:\n  " +
                               beside + ": " + GetParam().reason,
                           0),
@@ -109,7 +109,7 @@ TEST_F(RenderFramesRuntime, ALibraryWithoutTheEntryPointIsNamed) {
   const tests::ProgramRun run = Run();
   EXPECT_EQ(run.exitCode, 1);
   // The loader's own text names the file and the symbol.
-  EXPECT_EQ(run.err, "render_frames: the runtime library D3d8.dll has no Direct3DCreate8: " +
+  EXPECT_EQ(run.err, "render_frames: the runtime library libd3d8.so has no Direct3DCreate8: " +
                          (bin_ / "libd3d8.so").string() + ": undefined symbol: Direct3DCreate8\n");
 }
 

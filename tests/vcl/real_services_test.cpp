@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -75,10 +76,39 @@ class WindowOver final : public NativeWindow {
   SDL_Window* window_;
 };
 
-// The headless drivers show no boxes, so the report must land on standard error.
+// The headless drivers show no boxes, so the report must land on standard error. Helper
+// programs that draw boxes of their own (zenity, kdialog) come first on PATH as fakes that only
+// leave a mark and claim success, as a real one does when it cannot reach a display: the report
+// must not go their way, whatever the machine has installed.
 class HeadlessMessageBox : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { setenv("SDL_VIDEODRIVER", GetParam(), 1); }
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", GetParam(), 1);
+    char pattern[] = "/tmp/box-helpers-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    helpers_ = pattern;
+    for (const char* helper : {"zenity", "kdialog", "xmessage"}) {
+      const fs::path script = helpers_ / helper;
+      FILE* file = std::fopen(script.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fprintf(file, "#!/bin/sh\ntouch \"%s/%s.ran\"\nexit 0\n", helpers_.c_str(), helper);
+      std::fclose(file);
+      fs::permissions(script, fs::perms::owner_all);
+    }
+    const char* path = getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", (helpers_.string() + ":" + savedPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    for (const char* helper : {"zenity", "kdialog", "xmessage"})
+      EXPECT_FALSE(fs::exists(helpers_ / (std::string(helper) + ".ran")))
+          << "the report went to " << helper;
+    fs::remove_all(helpers_);
+  }
+
+  fs::path helpers_;
+  std::string savedPath_;
 };
 
 TEST_P(HeadlessMessageBox, FallsBackToStandardError) {

@@ -141,4 +141,12 @@ TEST(SdlEventTranslatorTest, KeyDownCarriesCodeAndShift) {
   EXPECT_EQ(escape->shift, unsigned{vcl::ssShift | vcl::ssCtrl});
 }
 
+// For a while after a focus change (a message box closing) SDL gives keys no window; they came to
+// the one window there is.
+TEST(SdlEventTranslatorTest, KeysOfNoWindowAreTheWindowsOwn) {
+  EXPECT_EQ(
+      Kinds({KeyDown(SDLK_ESCAPE, KMOD_NONE, 0), KeyDown(SDLK_ESCAPE, KMOD_NONE, kWindow + 1)}),
+      Kinds_{WindowEventKind::KeyDown});
+}
+
 }  // namespace

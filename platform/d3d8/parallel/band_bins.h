@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/d3d8/pipeline/rasterizer.h"
+#include "platform/d3d8/pipeline/raster_rows.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 namespace swd3d {

@@ -43,7 +43,7 @@ class BandDrawing::RowsSink final : public TriangleSink {
   RowsSink(const BandDrawing& drawing, const RenderTarget& target, const RasterRows& rows)
       : drawing_(drawing), target_(target), rows_(rows) {}
 
-  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode /*mode*/) override {
+  void Add(const TriangleSetup& setup, const DepthRule& depth) override {
     if (setup.maxY < rows_.top || setup.minY >= rows_.bottom || MissesRows(setup, rows_)) return;
     drawing_.Rasterize(setup, depth, target_, rows_);
   }
@@ -75,11 +75,7 @@ RenderTarget BandDrawing::TargetWith(std::uint32_t* color) const {
 
 void BandDrawing::Rasterize(const TriangleSetup& setup, const DepthRule& depth,
                             const RenderTarget& target, const RasterRows& rows) const {
-  if (mode_ == RasterMode::kReference) {
-    RasterizeReferenceInRows(setup, depth, target, rows);
-  } else {
-    RasterizeBlocksInRows(setup, depth, target, rows);
-  }
+  swd3d::Rasterize(setup, depth, target, rows, *rasterizer_);
 }
 
 void BandDrawing::DrawBand(const Batch& batch, int band, int worker,

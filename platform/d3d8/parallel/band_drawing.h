@@ -7,6 +7,8 @@
 #include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
+#include "platform/d3d8/pipeline/row_shader_table.h"
+#include "platform/d3d8/pipeline/row_shaders.h"
 
 namespace swd3d {
 
@@ -32,7 +34,7 @@ class BandDrawing {
   const RenderTarget& Target() const { return target_; }
 
   // The rasterizer every triangle is drawn with.
-  void SetRasterMode(RasterMode mode) { mode_ = mode; }
+  void SetRasterizer(const RowShaderTable& rows) { rasterizer_ = &rows; }
 
   // Draws band `band` of `batch`: its commands in order, a chunk's once its geometry is done.
   // The band owes no clear when this returns.
@@ -54,7 +56,7 @@ class BandDrawing {
   ClearedCells& cleared_;
   int bandRows_;
   int bands_;
-  RasterMode mode_ = RasterMode::kBlocks;
+  const RowShaderTable* rasterizer_ = &ChosenRowShaders();
 };
 
 }  // namespace swd3d

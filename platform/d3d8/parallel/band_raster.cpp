@@ -17,7 +17,7 @@ namespace {
 // leave the block walker's columns where they are, fixed to each triangle. One thread takes
 // the target whole as one band, so its triangles are walked once. Figures in the README.
 constexpr int kBandRows = 16;
-static_assert(kBandRows % kRasterBlockSize == 0);
+static_assert(kBandRows % kBlockSize == 0);
 
 // Recorded commands before a draw or clear first has what is recorded drawn.
 constexpr std::size_t kMaxRecorded = std::size_t{1} << 16;
@@ -56,7 +56,7 @@ class BandRaster::ChunkSink final : public TriangleSink {
   ChunkSink(int bandRows, Batch& batch, Chunk& chunk)
       : bandRows_(bandRows), batch_(batch), chunk_(chunk) {}
 
-  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode /*mode*/) override {
+  void Add(const TriangleSetup& setup, const DepthRule& depth) override {
     if (chunk_.overflowed) return;
     if (chunk_.setupCount == chunk_.room) {
       chunk_.overflowed = true;
@@ -97,9 +97,9 @@ BandRaster::BandRaster(const RenderTarget& target, int threads, const Tuning& tu
   packed_.resize(pipelines_.size());
 }
 
-void BandRaster::SetRasterMode(RasterMode mode) {
-  drawing_.SetRasterMode(mode);
-  for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->SetRasterMode(mode);
+void BandRaster::SetRasterizer(const RowShaderTable& rows) {
+  drawing_.SetRasterizer(rows);
+  for (const std::unique_ptr<Pipeline>& pipeline : pipelines_) pipeline->SetRasterizer(rows);
 }
 
 BandRaster::~BandRaster() {
@@ -140,7 +140,7 @@ void BandRaster::Clear(const PixelRect& rect, bool whole, bool color, bool depth
          (rect.bottom - 1) / rows, nullptr);
 }
 
-void BandRaster::Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode /*mode*/) {
+void BandRaster::Add(const TriangleSetup& setup, const DepthRule& depth) {
   Batch& batch = Recording();
   const std::uint32_t item = Append(batch.triangles, TriangleItem{setup, depth});
   const int rows = drawing_.BandRows();

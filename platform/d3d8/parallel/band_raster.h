@@ -28,7 +28,7 @@ namespace swd3d {
 class BandRaster final : public TriangleSink, private ChunkGeometry {
  public:
   // Choices made for the thread count, which tests override to reach every edge: a band's
-  // height with workers (a multiple of kRasterBlockSize), the primitives of a draw's chunks,
+  // height with workers (a multiple of kBlockSize), the primitives of a draw's chunks,
   // whether Submit hands over however little is recorded, and the room for each chunk's triangles.
   struct Tuning {
     int bandRows = 0;
@@ -53,8 +53,7 @@ class BandRaster final : public TriangleSink, private ChunkGeometry {
   // `whole` when the rectangle is the whole target.
   void Clear(const PixelRect& rect, bool whole, bool color, bool depth, std::uint32_t colorValue,
              std::uint16_t depthValue);
-  // The mode is the raster's own (SetRasterMode), whatever the sink is handed.
-  void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) override;
+  void Add(const TriangleSetup& setup, const DepthRule& depth) override;
   // Draws what is recorded from now on into `color`, a buffer of the target's size and layout.
   void SetColorTarget(std::uint32_t* color) { color_ = color; }
   // Records copying the colour buffer `from`, as drawn by then, into `into` (both of the
@@ -69,8 +68,9 @@ class BandRaster final : public TriangleSink, private ChunkGeometry {
   void Draw(const DrawState& state, const VertexStream& stream,
             const std::shared_ptr<const void>& keepAlive, D3DPRIMITIVETYPE type, UINT startVertex,
             UINT primitiveCount);
-  // The rasterizer of everything drawn (for tests): one setting, not one per command.
-  void SetRasterMode(RasterMode mode);
+  // The rasterizer of everything drawn (for tests: see Pipeline::SetRasterizer): one setting,
+  // not one per command.
+  void SetRasterizer(const RowShaderTable& rows);
   // Whether recorded work not yet drawn holds `keepAlive`'s object.
   bool HoldsAlive(const std::shared_ptr<const void>& keepAlive) const {
     return keepAlive.use_count() > 1;

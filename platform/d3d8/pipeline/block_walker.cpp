@@ -1,18 +1,17 @@
 // The block walker: a triangle's bounds in 8x8 blocks, each classified by its corners against
 // the edges and handed to the row shaders of the draw's instruction set, chosen once per
 // triangle.
+#include "platform/d3d8/pipeline/block_walker.h"
+
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/lane_steps.h"
-#include "platform/d3d8/pipeline/rasterizer.h"
-#include "platform/d3d8/pipeline/row_shaders.h"
+#include "platform/d3d8/pipeline/row_shader_table.h"
 
 namespace swd3d {
 namespace {
-
-static_assert(kBlockSize == kRasterBlockSize);
 
 enum class Coverage { kNone, kPartial, kFull };
 
@@ -129,8 +128,8 @@ int BlocksOutsideOnTheLeft(const BlockReach& reach, const std::int64_t (&rowStar
 
 // Where the columns of blocks start: at the bounds, or as far left of them as keeps the last
 // column inside the target, so that no block is cut short by the target's right side (which
-// would be drawn pixel by pixel). Pixels left of the bounds are outside the triangle, as those
-// right of them.
+// is shaded over a copy of its pixels). Pixels left of the bounds are outside the triangle, as
+// those right of them.
 int FirstBlockColumn(const TriangleSetup& t, int targetWidth) {
   const int columns = (t.maxX - t.minX) / kBlockSize + 1;
   const int overhang = t.minX + columns * kBlockSize - targetWidth;
@@ -174,16 +173,6 @@ bool FitsOneColumn(const TriangleSetup& t, int firstX, int targetWidth) {
 }
 
 }  // namespace
-
-const RowShaderTable& BestRowShaders() {
-  static const RowShaderTable& best = RowShadersFor(BestVectorTarget());
-  return best;
-}
-
-void RasterizeBlocks(const TriangleSetup& t, const DepthRule& depth, const RenderTarget& target,
-                     const RowShaderTable& rows) {
-  RasterizeBlocksInRows(t, depth, target, WholeTarget(target), rows);
-}
 
 void RasterizeBlocksInRows(const TriangleSetup& t, const DepthRule& depth,
                            const RenderTarget& target, const RasterRows& band,

@@ -29,9 +29,9 @@ constexpr std::uint8_t kAllColumns = 0xFF;
 ClearedCells::ClearedCells(int width, int height, std::uint16_t* depth)
     : width_(width),
       height_(height),
-      across_((width + kCellSize - 1) / kCellSize),
-      down_((height + kCellSize - 1) / kCellSize),
-      lastCellColumns_(static_cast<std::uint8_t>((1u << (width - (across_ - 1) * kCellSize)) - 1)),
+      across_((width + kBlockSize - 1) / kBlockSize),
+      down_((height + kBlockSize - 1) / kBlockSize),
+      lastCellColumns_(static_cast<std::uint8_t>((1u << (width - (across_ - 1) * kBlockSize)) - 1)),
       depthBuffer_(depth),
       linesPerRow_((static_cast<std::size_t>(across_) + kLine - 1) / kLine),
       lines_(linesPerRow_ * static_cast<std::size_t>(down_)),
@@ -39,7 +39,7 @@ ClearedCells::ClearedCells(int width, int height, std::uint16_t* depth)
 
 void ClearedCells::Mark(std::uint32_t* color, int top, int bottom, std::uint32_t colorValue,
                         std::uint16_t depthValue) {
-  for (int r = top / kCellSize; r * kCellSize < bottom; ++r) {
+  for (int r = top / kBlockSize; r * kBlockSize < bottom; ++r) {
     RowState& row = rows_[static_cast<std::size_t>(r)];
     // Cells still cleared in another colour buffer get their clear there: this one does not
     // cover them.
@@ -52,8 +52,8 @@ void ClearedCells::Mark(std::uint32_t* color, int top, int bottom, std::uint32_t
 }
 
 void ClearedCells::SettleRect(int x0, int y0, int x1, int y1) {
-  for (int r = y0 / kCellSize; r <= y1 / kCellSize; ++r)
-    SettleCells(r, x0 / kCellSize, x1 / kCellSize);
+  for (int r = y0 / kBlockSize; r <= y1 / kBlockSize; ++r)
+    SettleCells(r, x0 / kBlockSize, x1 / kBlockSize);
 }
 
 // Runs of cells side by side still wholly cleared are filled row by row in one span each;
@@ -62,8 +62,8 @@ void ClearedCells::SettleCells(int cellRow, int first, int last) {
   RowState& row = rows_[static_cast<std::size_t>(cellRow)];
   if (row.pending == 0) return;
   std::uint8_t* columns = ColumnsOf(cellRow);
-  const int top = cellRow * kCellSize;
-  const int bottom = std::min(top + kCellSize, height_);
+  const int top = cellRow * kBlockSize;
+  const int bottom = std::min(top + kBlockSize, height_);
   for (int c = first; c <= last;) {
     const auto whole = [&](int cell) {
       return columns[cell] == (cell == across_ - 1 ? lastCellColumns_ : kAllColumns);
@@ -82,8 +82,8 @@ void ClearedCells::SettleCells(int cellRow, int first, int last) {
     int end = c;
     while (end <= last && whole(end)) columns[end++] = 0;
     row.pending -= end - c;
-    const int left = c * kCellSize;
-    const auto count = static_cast<std::size_t>(std::min(end * kCellSize, width_) - left);
+    const int left = c * kBlockSize;
+    const auto count = static_cast<std::size_t>(std::min(end * kBlockSize, width_) - left);
     for (int y = top; y < bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * width_ + left;
       Fill(row.buffer + at, count, row.color);
@@ -94,11 +94,11 @@ void ClearedCells::SettleCells(int cellRow, int first, int last) {
 }
 
 void ClearedCells::FillColumns(const RowState& row, int cellRow, int cell, unsigned columns) const {
-  const int top = cellRow * kCellSize;
-  const int bottom = std::min(top + kCellSize, height_);
+  const int top = cellRow * kBlockSize;
+  const int bottom = std::min(top + kBlockSize, height_);
   for (int y = top; y < bottom; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * width_ + cell * kCellSize;
-    for (int k = 0; k < kCellSize; ++k) {
+    const std::size_t at = static_cast<std::size_t>(y) * width_ + cell * kBlockSize;
+    for (int k = 0; k < kBlockSize; ++k) {
       if (((columns >> k) & 1u) == 0) continue;
       row.buffer[at + k] = row.color;
       if (depthBuffer_ != nullptr) depthBuffer_[at + k] = row.depth;

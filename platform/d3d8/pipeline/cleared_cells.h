@@ -1,6 +1,6 @@
 // Lazy whole-target clears. A clear of every buffer of the target writes no pixel: it marks
-// the target's cells (kCellSize x kCellSize pixels on the grid from its top-left) as still
-// holding the clear's colour and depth, column by column. A block of the block walker shaded
+// the target's cells (blocks of kBlockSize x kBlockSize pixels on the grid from its top-left) as
+// still holding the clear's colour and depth, column by column. A block of the block walker shaded
 // down every pixel row of its cells writes all its lanes, taking the clear's values as the old
 // ones of the columns still cleared, and those columns are then forgotten: a cell a triangle
 // covers is written once, never filled first. Everything else that touches pixels (a block
@@ -16,14 +16,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/pipeline/raster_rows.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 
 namespace swd3d {
 
 class ClearedCells {
  public:
-  static constexpr int kCellSize = 8;
-
   // A row of cells, for the shaders of whole cell rows.
   struct Row {
     std::uint8_t* columns;  // per cell, bit k set while its column k still holds the clear
@@ -31,11 +30,11 @@ class ClearedCells {
     std::uint32_t color;
     std::uint16_t depth;
 
-    // The lanes of the block of kCellSize columns from i0 (inside the target) still cleared,
+    // The lanes of the block of kBlockSize columns from i0 (inside the target) still cleared,
     // bit k for lane k; their columns are forgotten, the block's shading writing them all.
     unsigned TakeBlock(int i0) const {
-      const int cell = i0 / kCellSize;
-      const int shift = i0 % kCellSize;
+      const int cell = i0 / kBlockSize;
+      const int shift = i0 % kBlockSize;
       std::uint8_t& first = columns[cell];
       if (shift == 0) {
         const unsigned lanes = first;
@@ -47,7 +46,7 @@ class ClearedCells {
       }
       // The block's first lanes are the first cell's last columns, the rest the next's first.
       std::uint8_t& second = columns[cell + 1];
-      const unsigned lanes = ((first >> shift) | (second << (kCellSize - shift))) & 0xFFu;
+      const unsigned lanes = ((first >> shift) | (second << (kBlockSize - shift))) & 0xFFu;
       if (lanes == 0) return 0;
       const unsigned below = (1u << shift) - 1;
       Forget(first, static_cast<std::uint8_t>(first & below));
@@ -88,14 +87,14 @@ class ClearedCells {
 
   // Whether shading rows [j0, j1] covers every pixel row of their row of cells.
   bool CoversCellRows(int j0, int j1) const {
-    return j0 % kCellSize == 0 && (j1 - j0 + 1 == kCellSize || j1 == height_ - 1);
+    return j0 % kBlockSize == 0 && (j1 - j0 + 1 == kBlockSize || j1 == height_ - 1);
   }
 
   // Writes the clear into every cell still cleared that meets pixel columns [x0, x1] of pixel
   // rows [y0, y1] (inside the target), and forgets it.
   void Settle(int x0, int y0, int x1, int y1) {
-    if (y0 / kCellSize == y1 / kCellSize) {
-      SettleSpan(y0 / kCellSize, x0, x1);
+    if (y0 / kBlockSize == y1 / kBlockSize) {
+      SettleSpan(y0 / kBlockSize, x0, x1);
     } else {
       SettleRect(x0, y0, x1, y1);
     }
@@ -103,7 +102,7 @@ class ClearedCells {
   // The same over pixel columns [x0, x1] of row of cells `cellRow`.
   void SettleSpan(int cellRow, int x0, int x1) {
     if (rows_[static_cast<std::size_t>(cellRow)].pending > 0)
-      SettleCells(cellRow, x0 / kCellSize, x1 / kCellSize);
+      SettleCells(cellRow, x0 / kBlockSize, x1 / kBlockSize);
   }
   void SettleRows(int top, int bottom) { SettleRect(0, top, width_ - 1, bottom - 1); }
   void SettleAll() { SettleRows(0, height_); }

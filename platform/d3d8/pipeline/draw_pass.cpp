@@ -137,11 +137,9 @@ void DrawPass::RasterizeSetUp() {
   for (int k = 0; k < setUpCount_; ++k) {
     const TriangleSetup& setup = setUp_[k];
     if (sink_ != nullptr) {
-      sink_->Add(setup, depthRule_, path_.mode);
-    } else if (path_.mode == RasterMode::kReference) {
-      RasterizeReference(setup, depthRule_, target_);
+      sink_->Add(setup, depthRule_);
     } else {
-      RasterizeBlocks(setup, depthRule_, target_, path_.rows);
+      swd3d::Rasterize(setup, depthRule_, target_, WholeTarget(target_), path_.rows);
     }
   }
   setUpCount_ = 0;

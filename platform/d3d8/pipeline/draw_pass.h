@@ -9,12 +9,12 @@
 
 #include "platform/d3d8/pipeline/clipper.h"
 #include "platform/d3d8/pipeline/lighting.h"
-#include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/pixel_ops.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
 #include "platform/d3d8/pipeline/render_settings.h"
-#include "platform/d3d8/pipeline/row_shaders.h"
+#include "platform/d3d8/pipeline/row_shader_table.h"
 #include "platform/d3d8/pipeline/scratch.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
 #include "platform/d3d8/pipeline/vertex_lanes.h"
@@ -23,9 +23,8 @@
 
 namespace swd3d {
 
-// How a draw is drawn: by which rasterizer, with the vector stages of which instruction set.
+// How a draw is drawn: with the vertex kernels of which instruction set, by which rasterizer.
 struct DrawPath {
-  RasterMode mode;
   const VertexKernels& vertex;
   const RowShaderTable& rows;
 };

@@ -5,23 +5,10 @@
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/raster_rows.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 namespace swd3d {
-
-constexpr int kBlockSize = 8;
-
-// How a draw's depth rule is applied, decided once so that row loops test neither flag.
-enum class DepthMode { kOff, kLessEqualWrite, kAsRule };
-
-// DepthRule::passMask of D3DCMP_LESSEQUAL: less (bit 0) or equal (bit 1).
-constexpr unsigned kLessEqualMask = 0b011;
-
-inline DepthMode DepthModeOf(const DepthRule& rule) {
-  if (!rule.test) return DepthMode::kOff;
-  if (rule.write && rule.passMask == kLessEqualMask) return DepthMode::kLessEqualWrite;
-  return DepthMode::kAsRule;
-}
 
 // Per lane k of a block row: how pixel k's values differ from those at the row's first pixel;
 // and how a row's values change to the next row's.

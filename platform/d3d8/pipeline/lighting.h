@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/d3d8/pipeline/matrix_math.h"
-#include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/render_settings.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 
 namespace swd3d {
 

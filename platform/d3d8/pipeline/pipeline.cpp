@@ -1,7 +1,5 @@
 #include "platform/d3d8/pipeline/pipeline.h"
 
-#include <algorithm>
-
 #include "platform/d3d8/pipeline/draw_pass.h"
 #include "platform/d3d8/pipeline/primitive_assembly.h"
 #include "platform/d3d8/pipeline/row_shaders.h"
@@ -23,18 +21,14 @@ bool IsDrawableTarget(const RenderTarget& target) {
 struct Pipeline::Scratch : PipelineScratch {};
 
 Pipeline::Pipeline() : scratch_(std::make_unique<Scratch>()) {
-  SetVectorTarget(BestVectorTarget());
+  TakeChosenVectorTarget();
 }
 
 Pipeline::~Pipeline() = default;
 
-// An instruction set this processor cannot run, or that is not built in, leaves the best one.
-void Pipeline::SetVectorTarget(VectorTarget target) {
-  const std::vector<VectorTarget> runnable = RunnableVectorTargets();
-  if (std::find(runnable.begin(), runnable.end(), target) == runnable.end())
-    target = BestVectorTarget();
-  vertexKernels_ = &VertexKernelsFor(target);
-  rowShaders_ = &RowShadersFor(target);
+void Pipeline::TakeChosenVectorTarget() {
+  vertexKernels_ = &ChosenVertexKernels();
+  rowShaders_ = &ChosenRowShaders();
 }
 
 bool Pipeline::SupportsFvf(DWORD fvf) {
@@ -52,7 +46,7 @@ void Pipeline::Draw(const DrawState& state, const VertexStream& stream, D3DPRIMI
                     TriangleSink* sink) {
   const std::uint64_t vertexCount = VerticesForTriangles(type, primitiveCount);
   if (vertexCount == 0 || !IsDrawableTarget(target) || !SupportsFvf(stream.fvf)) return;
-  const DrawPath path = {rasterMode_, *vertexKernels_, *rowShaders_};
+  const DrawPath path = {*vertexKernels_, *rowShaders_};
   DrawPass pass(state, stream, startVertex, static_cast<std::size_t>(vertexCount), target, path,
                 sink, *scratch_);
   pass.DrawTriangles(type, primitiveCount);

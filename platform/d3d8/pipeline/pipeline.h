@@ -5,69 +5,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "device/d3d8types.h"
-#include "platform/d3d8/pipeline/vector_target.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 
 namespace swd3d {
 
-// Highest render state number the device keeps; states are indexed directly.
-constexpr std::size_t kRenderStateCount = 256;
-
 struct VertexKernels;
 struct RowShaderTable;
-class ClearedCells;
-
-struct RenderTarget {
-  std::uint32_t* color;  // 0x00RRGGBB, `width` pixels per row
-  std::uint16_t* depth;  // 16-bit depth, same layout; nullptr when the device has none
-  int width;
-  int height;
-  // Cells whose clear is still to be written (see cleared_cells.h); nullptr: clears are written
-  // at once, and every pixel holds its value.
-  ClearedCells* cleared = nullptr;
-};
-
-struct LightSlot {
-  D3DLIGHT8 light;
-  bool enabled;
-};
-
-// Everything a draw reads from the device's state.
-struct DrawState {
-  const DWORD* renderStates;  // kRenderStateCount entries, published defaults where unset
-  D3DMATRIX world;
-  D3DMATRIX view;
-  D3DMATRIX projection;
-  D3DMATERIAL8 material;
-  const LightSlot* lights;  // every light ever set; only `enabled` ones shine
-  std::size_t lightCount;
-};
-
-struct VertexStream {
-  const BYTE* data;  // first byte of vertex 0
-  UINT stride;       // bytes from one vertex to the next
-  DWORD fvf;         // layout of each vertex
-};
-
-// Which rasterizer draws: the block walker, or the plain per-pixel reference that follows the
-// same rules in the simplest way (for comparing the two in tests).
-enum class RasterMode { kBlocks, kReference };
-
-struct TriangleSetup;
-struct DepthRule;
-
-// Where a draw's set-up triangles go when they are not rasterized at once: in draw order, each
-// with the depth rule and rasterizer it is to be drawn with.
-class TriangleSink {
- public:
-  virtual void Add(const TriangleSetup& setup, const DepthRule& depth, RasterMode mode) = 0;
-
- protected:
-  ~TriangleSink() = default;
-};
 
 class Pipeline {
  public:
@@ -93,11 +39,16 @@ class Pipeline {
   // not fail). std::bad_alloc when that fails.
   void Reserve(std::size_t vertexCount, std::size_t lightCount);
 
-  void SetRasterMode(RasterMode mode) { rasterMode_ = mode; }
+  // The vector stages (vertex kernels and row shaders) of the instruction set the vector
+  // library has chosen now: the best this processor runs, unless a test has picked another
+  // (hwy::SetSupportedTargetsForTest). Taken when the pipeline is made. Every instruction set
+  // draws the same pixels (for comparing them in tests).
+  void TakeChosenVectorTarget();
 
-  // The instruction set the vector stages run on: one of RunnableVectorTargets(), the best
-  // of them unless set. Every one draws the same pixels (for comparing them in tests).
-  void SetVectorTarget(VectorTarget target);
+  // The rasterizer of the draws: a row-shader table (see rasterizer.h), the chosen instruction
+  // set's unless set; ReferenceRasterizer() for comparing the two in tests.
+  void SetRasterizer(const RowShaderTable& rows) { rowShaders_ = &rows; }
+  const RowShaderTable& Rasterizer() const { return *rowShaders_; }
 
  private:
   struct Scratch;  // per-draw working memory, kept between draws so frames never allocate
@@ -105,7 +56,6 @@ class Pipeline {
   // The vector stages of the chosen instruction set.
   const VertexKernels* vertexKernels_ = nullptr;
   const RowShaderTable* rowShaders_ = nullptr;
-  RasterMode rasterMode_ = RasterMode::kBlocks;
 };
 
 }  // namespace swd3d

@@ -1,6 +1,9 @@
+#include <hwy/highway.h>
+
 #include <algorithm>
 
 #include "platform/d3d8/pipeline/cleared_cells.h"
+#include "platform/d3d8/pipeline/pixel_rule-inl.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 
 namespace swd3d {
@@ -20,26 +23,20 @@ double PlaneAt(const AttributePlane& plane, int i, int j, const TriangleSetup& t
 std::uint32_t ColorAt(const TriangleSetup& t, int i, int j) {
   if (t.constantColor) return t.color;
   const double w = 1.0 / PlaneAt(t.invW, i, j, t);
-  return PackRgb(ChannelFromScaled(static_cast<float>(PlaneAt(t.red, i, j, t) * w)),
-                 ChannelFromScaled(static_cast<float>(PlaneAt(t.green, i, j, t) * w)),
-                 ChannelFromScaled(static_cast<float>(PlaneAt(t.blue, i, j, t) * w)));
+  return HWY_NAMESPACE::PixelColor(static_cast<float>(PlaneAt(t.red, i, j, t) * w),
+                                   static_cast<float>(PlaneAt(t.green, i, j, t) * w),
+                                   static_cast<float>(PlaneAt(t.blue, i, j, t) * w));
 }
 
 std::uint16_t DepthAt(const TriangleSetup& t, int i, int j) {
   const std::int64_t fixed =
       t.depth.atOrigin + t.depth.dx * (i - t.minX) + t.depth.dy * (j - t.minY);
-  return DepthFromFixed(static_cast<std::uint32_t>(fixed));
-}
-
-}  // namespace
-
-void RasterizeReference(const TriangleSetup& t, const DepthRule& depth,
-                        const RenderTarget& target) {
-  RasterizeReferenceInRows(t, depth, target, WholeTarget(target));
+  return HWY_NAMESPACE::PixelDepth(static_cast<std::uint32_t>(fixed));
 }
 
 void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
-                              const RenderTarget& target, const RasterRows& rows) {
+                              const RenderTarget& target, const RasterRows& rows,
+                              const RowShaderTable& /*no shaders*/) {
   const int lastY = std::min(t.maxY, rows.bottom - 1);
   const int firstY = std::max(t.minY, rows.top);
   // Kept plain: every cell the bounds meet gets its clear first.
@@ -51,12 +48,19 @@ void RasterizeReferenceInRows(const TriangleSetup& t, const DepthRule& depth,
       const std::size_t index = static_cast<std::size_t>(j) * target.width + i;
       if (depth.test) {
         const std::uint16_t z = DepthAt(t, i, j);
-        if (!DepthPasses(depth.passMask, z, target.depth[index])) continue;
+        if (!HWY_NAMESPACE::PixelDepthPasses(depth.passMask, z, target.depth[index])) continue;
         if (depth.write) target.depth[index] = z;
       }
       target.color[index] = ColorAt(t, i, j);
     }
   }
+}
+
+}  // namespace
+
+const RowShaderTable& ReferenceRasterizer() {
+  static const RowShaderTable table = {RasterizeReferenceInRows, nullptr, nullptr, {}, {}};
+  return table;
 }
 
 }  // namespace swd3d

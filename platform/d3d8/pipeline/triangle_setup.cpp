@@ -1,8 +1,11 @@
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
+#include <hwy/highway.h>
+
 #include <algorithm>
 
 #include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/pixel_rule-inl.h"
 
 namespace swd3d {
 namespace {
@@ -86,8 +89,7 @@ DepthPlane MakeDepthPlane(const AttributePlane& z) {
 }
 
 std::uint32_t PackColor(float r, float g, float b) {
-  return PackRgb(ChannelFromScaled(r * 255.0f), ChannelFromScaled(g * 255.0f),
-                 ChannelFromScaled(b * 255.0f));
+  return HWY_NAMESPACE::PixelColor(r * 255.0f, g * 255.0f, b * 255.0f);
 }
 
 bool SameColor(const ScreenVertex& a, const ScreenVertex& b) {

@@ -34,12 +34,4 @@ const char* VectorTargetName(VectorTarget target) {
   return hwy::TargetName(target.bit);
 }
 
-// The table holds an initialiser first, then one entry per dynamic target in the order of the
-// chosen-target mask, then the fallback.
-std::size_t DispatchTableIndex(VectorTarget target) {
-  if (target.bit == kPortableBit) return HWY_MAX_DYNAMIC_TARGETS + 1;
-  return hwy::Num0BitsBelowLS1Bit_Nonzero64(
-      static_cast<std::uint64_t>(HWY_CHOSEN_TARGET_SHIFT(target.bit)));
-}
-
 }  // namespace swd3d

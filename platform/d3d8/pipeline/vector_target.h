@@ -26,8 +26,4 @@ std::vector<VectorTarget> RunnableVectorTargets();
 
 const char* VectorTargetName(VectorTarget target);
 
-// Where a target's entry sits in a dispatch table of the vector library (HWY_EXPORT). Only for
-// targets RunnableVectorTargets lists.
-std::size_t DispatchTableIndex(VectorTarget target);
-
 }  // namespace swd3d

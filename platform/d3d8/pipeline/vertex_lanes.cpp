@@ -10,7 +10,6 @@
 
 #include "platform/d3d8/pipeline/clip_codes.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
-#include "platform/d3d8/pipeline/vertex_stage.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace swd3d {
@@ -323,8 +322,8 @@ namespace swd3d {
 
 HWY_EXPORT(GetVertexKernels);
 
-const VertexKernels& VertexKernelsFor(VectorTarget target) {
-  return *HWY_DISPATCH_TABLE(GetVertexKernels)[DispatchTableIndex(target)]();
+const VertexKernels& ChosenVertexKernels() {
+  return *HWY_DYNAMIC_DISPATCH(GetVertexKernels)();
 }
 
 }  // namespace swd3d

@@ -6,18 +6,30 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "device/d3d8types.h"
 #include "platform/d3d8/pipeline/lighting.h"
 #include "platform/d3d8/pipeline/matrix_math.h"
-#include "platform/d3d8/pipeline/vector_target.h"
 #include "platform/d3d8/pipeline/viewport.h"
 
 namespace swd3d {
 
-struct TransformedVertex;
-struct TransformSetup;
 class VertexReader;
+
+// What the kernels make of a vertex, and the transforms they apply.
+struct TransformedVertex {
+  Vec4 clip;
+  std::uint32_t clipCode;
+  ScreenPosition screen;  // only when clipCode is 0
+};
+
+struct TransformSetup {
+  Mat4 view;
+  Mat4 worldView;
+  Mat4 worldViewProjection;
+  Mat3 normalMatrix;  // camera-space normals
+};
 
 // What lighting reads of four vertices, in the stream's order: x0 y0 z0 x1 y1 z1 ...
 struct FourVertexInputs {
@@ -41,6 +53,7 @@ struct VertexKernels {
                     const LightingSetup& lighting, bool normalize, D3DCOLORVALUE (&out)[4]);
 };
 
-const VertexKernels& VertexKernelsFor(VectorTarget target);
+// The kernels of the instruction set the vector library has chosen (see ChosenRowShaders).
+const VertexKernels& ChosenVertexKernels();
 
 }  // namespace swd3d

@@ -8,26 +8,13 @@
 
 #include "platform/d3d8/pipeline/lighting.h"
 #include "platform/d3d8/pipeline/matrix_math.h"
-#include "platform/d3d8/pipeline/pipeline.h"
 #include "platform/d3d8/pipeline/render_settings.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/vertex_input.h"
 #include "platform/d3d8/pipeline/vertex_lanes.h"
 #include "platform/d3d8/pipeline/viewport.h"
 
 namespace swd3d {
-
-struct TransformedVertex {
-  Vec4 clip;
-  std::uint32_t clipCode;
-  ScreenPosition screen;  // only when clipCode is 0
-};
-
-struct TransformSetup {
-  Mat4 view;
-  Mat4 worldView;
-  Mat4 worldViewProjection;
-  Mat3 normalMatrix;  // camera-space normals
-};
 
 TransformSetup PrepareTransforms(const DrawState& state);
 

@@ -1,0 +1,21 @@
+// Destroys one X window as another client would: destroy_window WINDOW_ID (decimal or 0x hex).
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: destroy_window WINDOW_ID\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "destroy_window: no display\n");
+    return 1;
+  }
+  XDestroyWindow(display, static_cast<Window>(std::strtoul(argv[1], nullptr, 0)));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
