@@ -15,9 +15,16 @@ bool IsClearValid(const FrameBuffers& buffers, DWORD count, const D3DRECT* rects
   return count == 0 || rects != nullptr;
 }
 
-void ClearRect(TiledRaster& raster, const PixelRect& rect, DWORD flags, std::uint32_t color,
-               std::uint16_t depth) {
-  raster.Clear(rect, (flags & D3DCLEAR_TARGET) != 0, (flags & D3DCLEAR_ZBUFFER) != 0, color, depth);
+// Whether a clipped rectangle is the whole target: asked here alone, for the frame's way (a
+// whole colour clear needs nothing of the frame before) and for clears owed cell by cell.
+bool IsWhole(const FrameBuffers& buffers, const PixelRect& rect) {
+  return rect == buffers.Whole();
+}
+
+void ClearRect(BandRaster& raster, const FrameBuffers& buffers, const PixelRect& rect, DWORD flags,
+               std::uint32_t color, std::uint16_t depth) {
+  raster.Clear(rect, IsWhole(buffers, rect), (flags & D3DCLEAR_TARGET) != 0,
+               (flags & D3DCLEAR_ZBUFFER) != 0, color, depth);
 }
 
 }  // namespace
@@ -27,32 +34,27 @@ std::uint16_t StoredDepth(float z) {
   return static_cast<std::uint16_t>(std::lround(clamped * kDepthScale));
 }
 
-ColorCover ClearedColor(const FrameBuffers& buffers, DWORD count, const D3DRECT* rects,
-                        DWORD flags) {
-  if ((flags & D3DCLEAR_TARGET) == 0 || !IsClearValid(buffers, count, rects, flags)) {
-    return ColorCover::kNone;
-  }
-  if (count == 0) return ColorCover::kWhole;
-  const PixelRect whole = buffers.Whole();
+ClearCall CheckClear(const FrameBuffers& buffers, DWORD count, const D3DRECT* rects, DWORD flags) {
+  if (!IsClearValid(buffers, count, rects, flags)) return {D3DERR_INVALIDCALL, ColorCover::kNone};
+  if ((flags & D3DCLEAR_TARGET) == 0) return {S_OK, ColorCover::kNone};
+  if (count == 0) return {S_OK, ColorCover::kWhole};
   for (DWORD i = 0; i < count; ++i) {
-    if (buffers.Clip(rects[i]) == whole) return ColorCover::kWhole;
+    if (IsWhole(buffers, buffers.Clip(rects[i]))) return {S_OK, ColorCover::kWhole};
   }
-  return ColorCover::kPart;
+  return {S_OK, ColorCover::kPart};
 }
 
-HRESULT ClearBuffers(const FrameBuffers& buffers, TiledRaster& raster, DWORD count,
-                     const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z) {
-  if (!IsClearValid(buffers, count, rects, flags)) return D3DERR_INVALIDCALL;
+void RecordClear(const FrameBuffers& buffers, BandRaster& raster, DWORD count, const D3DRECT* rects,
+                 DWORD flags, D3DCOLOR color, float z) {
   const std::uint32_t stored = StoredColor(color);
   const std::uint16_t depth = StoredDepth(z);
   if (count == 0) {
-    ClearRect(raster, buffers.Whole(), flags, stored, depth);
-    return S_OK;
+    ClearRect(raster, buffers, buffers.Whole(), flags, stored, depth);
+    return;
   }
   for (DWORD i = 0; i < count; ++i) {
-    ClearRect(raster, buffers.Clip(rects[i]), flags, stored, depth);
+    ClearRect(raster, buffers, buffers.Clip(rects[i]), flags, stored, depth);
   }
-  return S_OK;
 }
 
 }  // namespace swd3d

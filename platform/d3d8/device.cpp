@@ -32,6 +32,7 @@ Device::Device(IDirect3D8* root, const Presentation& settled)
       window_(settled.window),
       buffers_(settled.width, settled.height, settled.depthBuffer),
       raster_(buffers_.Target(), DeviceThreadCount(settled.width, settled.height)),
+      presenter_(*settled.window, buffers_, raster_),
       renderStates_(DefaultRenderStates(settled.depthBuffer)),
       world_(Identity()),
       view_(Identity()),
@@ -42,8 +43,7 @@ Device::Device(IDirect3D8* root, const Presentation& settled)
 // No stream can still be bound here: a bound buffer holds the device, so the device's count
 // reaches zero only after the buffer is unbound or the pair is freed as a cycle.
 Device::~Device() {
-  frames_.Drop(raster_);
-  direct_.Drop();
+  presenter_.Release();
   root_->Release();
 }
 
@@ -65,21 +65,13 @@ ULONG Device::ReleaseIfOnlyStreamCycleLeft(ULONG callerRemaining) {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD /*stencil*/) {
+  const ClearCall call = CheckClear(buffers_, count, rects, flags);
+  if (FAILED(call.result)) return call.result;
   raster_.FinishIfFull();
-  const ColorCover cover = ClearedColor(buffers_, count, rects, flags);
-  if (cover == ColorCover::kWhole) {
-    if (!direct_.AtWholeClear(*window_, raster_.Threads() == 1 && !lost_, raster_, buffers_))
-      lost_ = true;
-  } else if (cover == ColorCover::kPart) {
-    UseOwnColor();
-  }
-  const HRESULT cleared = ClearBuffers(buffers_, raster_, count, rects, flags, color, z);
+  presenter_.BeforeClear(call.cover);
+  RecordClear(buffers_, raster_, count, rects, flags, color, z);
   raster_.Submit();
-  return cleared;
-}
-
-void Device::UseOwnColor() {
-  if (!direct_.BeforeColorUse(raster_, buffers_)) lost_ = true;
+  return S_OK;
 }
 
 HRESULT Device::BeginScene() {
@@ -96,39 +88,13 @@ HRESULT Device::EndScene() {
 
 // A frame is shown only once its scene is closed. A window that refuses a frame has gone for
 // good, so the device is lost from then on; everything but Present keeps working on the
-// device's own buffers, as on the published runtime, and Present reports the loss.
-// With workers and a window that takes frames late, a frame is shown during the next Present
-// (see FrameQueue), and a refusal is reported by that Present, the one that showed it. On one
-// thread a frame held in the window's memory is shown by the next frame's whole clear, draw or
-// Present (see FrameInWindow); a refusal there is reported by the next Present too.
+// device's own buffers, as on the published runtime, and Present reports the loss. A refusal
+// is reported by the first Present after it (see FramePresenter).
 HRESULT Device::Present(const RECT* /*source*/, const RECT* /*dest*/, HWND destWindowOverride,
                         const RGNDATA* /*dirtyRegion*/) {
-  if (lost_) return D3DERR_DEVICELOST;
+  if (presenter_.Lost()) return D3DERR_DEVICELOST;
   if (inScene_) return D3DERR_INVALIDCALL;
-  HWND window = destWindowOverride != nullptr ? destWindowOverride : window_;
-  raster_.CarryOverColor();  // a frame that drew nothing shows the one before
-  switch (direct_.Present(*window, raster_, buffers_)) {
-    case FrameInWindow::AtPresent::kHeld:
-      return S_OK;
-    case FrameInWindow::AtPresent::kRefused:
-      lost_ = true;
-      return D3DERR_DEVICELOST;
-    case FrameInWindow::AtPresent::kAtOnce:
-      break;
-  }
-  bool shown = false;
-  if (FrameQueue::CanQueue(*window, raster_, buffers_)) {
-    shown = frames_.Queue(*window, raster_, buffers_);
-  } else {
-    raster_.Finish();
-    shown = frames_.ShowQueued(buffers_) &&
-            window->PresentPixels(buffers_.Color(), buffers_.Width(), buffers_.Height());
-  }
-  if (!shown) {
-    lost_ = true;
-    return D3DERR_DEVICELOST;
-  }
-  return S_OK;
+  return presenter_.Present(destWindowOverride != nullptr ? *destWindowOverride : *window_);
 }
 
 }  // namespace swd3d

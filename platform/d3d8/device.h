@@ -7,11 +7,10 @@
 
 #include "device/d3d8.h"
 #include "platform/d3d8/frame_buffers.h"
-#include "platform/d3d8/frame_in_window.h"
 #include "platform/d3d8/light_table.h"
-#include "platform/d3d8/parallel/frame_queue.h"
-#include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/parallel/band_raster.h"
 #include "platform/d3d8/pipeline/pipeline.h"
+#include "platform/d3d8/present/frame_presenter.h"
 #include "platform/d3d8/presentation.h"
 #include "platform/d3d8/ref_counted.h"
 #include "platform/d3d8/render_states.h"
@@ -63,7 +62,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void FinishDrawsReading(const std::shared_ptr<const void>& vertices);
   const LightSlot* FindLight(DWORD index) const { return lights_.Find(index); }
   std::uint64_t DrawsIssued() const { return drawsIssued_; }
-  bool IsLost() const { return lost_; }
+  bool IsLost() const { return presenter_.Lost(); }
 
  private:
   Device(IDirect3D8* root, const Presentation& settled);
@@ -74,16 +73,12 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void BindStream(VertexBuffer* buffer, UINT stride);
   HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) const;
   DrawState CurrentDrawState() const;
-  // Before a draw or a partial colour clear: a frame held in the window's memory comes back
-  // into the device's buffer (see FrameInWindow); a refusal then loses the device.
-  void UseOwnColor();
 
   IDirect3D8* root_;
   HWND window_;
   FrameBuffers buffers_;
-  TiledRaster raster_;    // draws into buffers_: clears and triangles are recorded, then drawn
-  FrameQueue frames_;     // the frame in flight, shown by the next Present
-  FrameInWindow direct_;  // on one thread, the frame drawn into the window's memory
+  BandRaster raster_;         // clears and triangles are recorded, then drawn
+  FramePresenter presenter_;  // which colour buffer raster_ draws into, and when it is shown
   RenderStateTable renderStates_;
   D3DMATRIX world_;
   D3DMATRIX view_;
@@ -94,7 +89,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   UINT streamStride_ = 0;
   DWORD vertexShader_ = 0;  // 0: none set yet
   bool inScene_ = false;
-  bool lost_ = false;
   std::uint64_t drawsIssued_ = 0;
 };
 

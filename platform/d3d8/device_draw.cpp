@@ -88,9 +88,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   // code, never as an exception across the interface. A draw that fails is taken back whole,
   // as if never made.
   raster_.FinishIfFull();
-  raster_.CarryOverColor();
-  UseOwnColor();
-  const TiledRaster::Mark mark = raster_.Marked();
+  presenter_.BeforeDraw();
+  const BandRaster::Mark mark = raster_.Marked();
   try {
     raster_.Draw(CurrentDrawState(), stream, stream_->Storage(), type, startVertex, primitiveCount);
   } catch (const std::bad_alloc&) {

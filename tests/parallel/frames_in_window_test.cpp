@@ -74,23 +74,23 @@ class RecordingWindow final : public NativeWindow {
   bool shownChanged_ = false;
 };
 
-// A one-thread device on a window of its own, with a second window to present into instead,
-// running frames written as strings of steps, each frame ended by a Present:
+// A device (of one thread unless told) on a window of its own, with a second window to present
+// into instead, running frames written as strings of steps, each frame ended by a Present:
 //   C  clear colour and depth whole         c  clear colour whole through a rectangle past it
 //   p  clear part of the colour             q  clear colour through a rectangle a row short
 //   z  clear depth only                     x  a colour clear refused as invalid (stencil)
 //   d  draw two triangles                   l  rewrite the vertex colours through Lock
 //   o  present into the second window        s  the window stops accepting frames
 //   n  the window stops taking frames late
-class OneThreadFrames {
+class DeviceFrames {
  public:
-  explicit OneThreadFrames(bool offersMemory)
+  explicit DeviceFrames(bool offersMemory, int threads = 1)
       : window_(kWidth, kHeight, offersMemory), other_(kWidth, kHeight, offersMemory) {
-    test_support::ForcedThreadCount forced(1);
+    test_support::ForcedThreadCount forced(threads);
     root_ = swd3d::CreateRoot(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = runtime_test::ProgramParameters();
     EXPECT_EQ(runtime_test::CreateProgramDevice(root_, &window_, &p, &device_), S_OK);
-    EXPECT_EQ(static_cast<swd3d::Device*>(device_)->DrawThreads(), 1);
+    EXPECT_EQ(static_cast<swd3d::Device*>(device_)->DrawThreads(), threads);
     EXPECT_EQ(device_->CreateVertexBuffer(sizeof(kClipTriangles), 0, kClipSpaceFvf, D3DPOOL_MANAGED,
                                           &buffer_),
               S_OK);
@@ -99,14 +99,15 @@ class OneThreadFrames {
     device_->SetVertexShader(kClipSpaceFvf);
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   }
-  ~OneThreadFrames() { Release(); }
-  OneThreadFrames(const OneThreadFrames&) = delete;
-  OneThreadFrames& operator=(const OneThreadFrames&) = delete;
+  ~DeviceFrames() { Release(); }
+  DeviceFrames(const DeviceFrames&) = delete;
+  DeviceFrames& operator=(const DeviceFrames&) = delete;
 
   RecordingWindow& Window() { return window_; }
   RecordingWindow& Other() { return other_; }
 
-  HRESULT Run(const std::string& steps) {
+  // One frame; without `present`, it is left unpresented.
+  HRESULT Run(const std::string& steps, bool present = true) {
     const auto k = static_cast<DWORD>(frame_++);
     bool elsewhere = false;
     device_->BeginScene();
@@ -158,6 +159,7 @@ class OneThreadFrames {
       }
     }
     device_->EndScene();
+    if (!present) return S_OK;
     return device_->Present(nullptr, nullptr, elsewhere ? &other_ : nullptr, nullptr);
   }
 
@@ -214,8 +216,8 @@ const Sequence kSequences[] = {
 TEST(FramesInWindowMemory, ShowTheCopyingPathsFramesInOrderAtMostOnePresentLate) {
   for (const Sequence& sequence : kSequences) {
     SCOPED_TRACE(sequence.name);
-    OneThreadFrames copying(false);
-    OneThreadFrames direct(true);
+    DeviceFrames copying(false);
+    DeviceFrames direct(true);
     for (std::size_t k = 0; k < sequence.frames.size(); ++k) {
       ASSERT_EQ(copying.Run(sequence.frames[k]), S_OK);
       ASSERT_EQ(direct.Run(sequence.frames[k]), S_OK);
@@ -290,7 +292,7 @@ TEST(FramesInWindowMemory, ARefusalIsReportedByTheFirstPresentAfterIt) {
   for (const Refusal& refusal : kRefusals) {
     for (const bool memory : {false, true}) {
       SCOPED_TRACE(std::string(refusal.name) + (memory ? ", into memory" : ", copying"));
-      OneThreadFrames frames(memory);
+      DeviceFrames frames(memory);
       const std::size_t lostAt = memory ? refusal.lostDirect : refusal.lostCopying;
       std::size_t shownWhenLost = 0;
       for (std::size_t k = 0; k < refusal.frames.size(); ++k) {
@@ -307,26 +309,91 @@ TEST(FramesInWindowMemory, ARefusalIsReportedByTheFirstPresentAfterIt) {
   }
 }
 
-// As the device goes, a frame held in the memory is given back unshown, as a frame in flight is.
-TEST(FramesInWindowMemory, ReleasingTheDeviceGivesTheHeldMemoryBack) {
-  OneThreadFrames frames(true);
-  ASSERT_EQ(frames.Run("Cd"), S_OK);
-  ASSERT_EQ(frames.Run("Cd"), S_OK);
-  ASSERT_EQ(frames.Window().Shown().size(), 1u);
-  frames.Release();
-  EXPECT_EQ(frames.Window().Shown().size(), 1u);
-  MemoryWindow& window = frames.Window().Inner();
-  EXPECT_NE(window.FrameMemory(OneThreadFrames::kWidth, OneThreadFrames::kHeight), nullptr)
-      << "the window's piece of memory is still out";
-  window.FinishFrameMemory(false);
+// As the device goes, the frame presented last is drawn to its end and shown where it is still
+// safe: in the device's own window, which still takes frames late. So every presented frame is
+// shown, and with the pixels the copying path shows, however the frames went.
+struct AtRelease {
+  const char* name;
+  int threads;
+  bool memory;
+};
+
+const AtRelease kReleases[] = {
+    {"one thread, into the window's memory", 1, true},
+    {"one thread, copying", 1, false},
+    {"workers, into the window's memory", 3, true},
+    {"workers, through two colour buffers", 3, false},
+    {"more workers, through two colour buffers", 8, false},
+};
+
+TEST(FramesAtRelease, EveryPresentedFrameIsShownOnceTheDeviceGoes) {
+  const std::vector<std::string> frames = {"Cd", "d", "Cdd", "", "Cd", "pd", "Cd"};
+  DeviceFrames copying(false);
+  for (const std::string& steps : frames) ASSERT_EQ(copying.Run(steps), S_OK);
+  const std::vector<Frame> expected = copying.Window().Shown();
+  ASSERT_EQ(expected.size(), frames.size());
+  for (const AtRelease& way : kReleases) {
+    for (const bool drawnAfter : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) +
+                   (drawnAfter ? ", a frame drawn after, never presented" : ""));
+      DeviceFrames device(way.memory, way.threads);
+      for (const std::string& steps : frames) ASSERT_EQ(device.Run(steps), S_OK);
+      if (drawnAfter) device.Run("Cd", false);
+      device.Release();
+      EXPECT_TRUE(device.Window().Shown() == expected);
+      EXPECT_FALSE(device.Window().ShownFrameChanged());
+      if (way.memory) {
+        EXPECT_NE(device.Window().Inner().FrameMemory(DeviceFrames::kWidth, DeviceFrames::kHeight),
+                  nullptr)
+            << "the window's memory is back";
+      }
+    }
+  }
+}
+
+// A frame for another window (which may be gone by the time the device goes), for a window
+// that no longer takes frames late, or on a device whose window refused one, is not shown as
+// the device goes, and any memory it holds goes back.
+struct NotShown {
+  const char* name;
+  std::vector<std::string> frames;
+  bool stopQueuing;  // the window stops taking frames late after the last Present
+};
+
+const NotShown kNotShown[] = {
+    {"presented into another window", {"Cd", "Cd", "Cdo"}, false},
+    {"for a window that stopped taking frames late", {"Cd", "Cd", "Cd"}, true},
+    {"on a lost device", {"Cd", "Cds", "Cd", "Cd"}, false},
+};
+
+TEST(FramesAtRelease, FramesNotForTheOwnQueuingWindowAreGivenBackUnshown) {
+  for (const NotShown& c : kNotShown) {
+    for (const AtRelease& way : kReleases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+      DeviceFrames device(way.memory, way.threads);
+      for (const std::string& steps : c.frames) device.Run(steps);
+      if (c.stopQueuing) device.Window().Inner().QueueFrames(false);
+      const std::size_t shown = device.Window().Shown().size();
+      const std::size_t shownElsewhere = device.Other().Shown().size();
+      device.Release();
+      EXPECT_EQ(device.Window().Shown().size(), shown);
+      EXPECT_EQ(device.Other().Shown().size(), shownElsewhere);
+      device.Window().Inner().QueueFrames(true);
+      if (!way.memory) continue;
+      for (RecordingWindow* window : {&device.Window(), &device.Other()}) {
+        EXPECT_NE(window->Inner().FrameMemory(DeviceFrames::kWidth, DeviceFrames::kHeight), nullptr)
+            << "the window's memory is back";
+      }
+    }
+  }
 }
 
 // A window that stops taking frames late while a frame is drawn into its memory gets that
 // frame at once, and every frame after it.
 TEST(FramesInWindowMemory, AWindowThatStopsQueuingGetsTheFrameInItsMemoryAtOnce) {
-  OneThreadFrames copying(false);
-  OneThreadFrames direct(true);
-  for (OneThreadFrames* frames : {&copying, &direct}) {
+  DeviceFrames copying(false);
+  DeviceFrames direct(true);
+  for (DeviceFrames* frames : {&copying, &direct}) {
     for (const char* steps : {"Cd", "Cd", "Cdn"}) ASSERT_EQ(frames->Run(steps), S_OK);
     EXPECT_EQ(frames->Window().Shown().size(), 3u);
     for (const char* steps : {"Cd", "d"}) ASSERT_EQ(frames->Run(steps), S_OK);

@@ -1,6 +1,6 @@
 // The program's own scene, drawn by devices with 2, 3 and 8 threads, gives exactly the colour
 // and depth of every pixel that one thread gives, at angles all round the orbit, in the
-// program's window and in one whose sides end part-way through a block and a tile.
+// program's window and in one whose sides end part-way through a block and a band.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-// Drawing through screen tiles on several threads leaves every pixel's colour and depth exactly
+// Drawing through bands of rows on several threads leaves every pixel's colour and depth exactly
 // as drawing straight into the target on one: random soups of triangles (tiny, large, crossing
 // the target's sides and the near and far planes, both windings, every depth rule, flat and
 // Gouraud) between clears of random rectangles, on targets whose sides end part-way through a
-// block and a tile, at 1, 2, 3 and 8 threads and with bands of rows as small as one block.
+// block and a band, at 1, 2, 3 and 8 threads and with bands of rows as small as one block.
 // Clears of the whole target, left to be written as the draws cover it, give the pixels of
 // clears written at once, whenever the pixels are read.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/d3d8/parallel/tiled_raster.h"
+#include "platform/d3d8/parallel/band_raster.h"
 #include "platform/d3d8/pipeline/cleared_cells.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/vector_target.h"
@@ -154,21 +154,21 @@ class Soup {
   int width_, height_;
 };
 
-// How a run's pixels are drawn: straight into the target, or through tiles.
+// How a run's pixels are drawn: straight into the target, or through bands.
 struct Way {
   int threads;  // 0: straight into the target
-  int tileRows;
+  int bandRows;
   const RowShaderTable* rasterizer;  // the blocks of some instruction set, or the reference
-  // -1: set up by the test's pipeline and handed to the tiles triangle by triangle; otherwise
+  // -1: set up by the test's pipeline and handed to the bands triangle by triangle; otherwise
   // recorded whole, its geometry run by the workers in chunks of this many primitives (0: the
   // default).
   int chunk = -1;
   int chunkRoom = 0;  // room for each chunk's triangles (0: the default)
 };
 
-class TiledEquality : public PipelineTest {
+class BandEquality : public PipelineTest {
  protected:
-  TiledEquality() { SetState(D3DRS_LIGHTING, FALSE); }
+  BandEquality() { SetState(D3DRS_LIGHTING, FALSE); }
 
   void Apply(const Step& s) {
     SetState(D3DRS_ZFUNC, s.zFunc);
@@ -177,7 +177,7 @@ class TiledEquality : public PipelineTest {
     SetState(D3DRS_CULLMODE, s.cullMode);
   }
 
-  // Clears straight into the target: plain loops, independent of the tiles.
+  // Clears straight into the target: plain loops, independent of the bands.
   static void FillDirectly(const Step& s, const RenderTarget& target) {
     for (int y = s.rect.top; y < s.rect.bottom; ++y) {
       for (int x = s.rect.left; x < s.rect.right; ++x) {
@@ -188,13 +188,13 @@ class TiledEquality : public PipelineTest {
     }
   }
 
-  // One step recorded into the tiles, as the device records a Clear or a draw: set up here
+  // One step recorded into the bands, as the device records a Clear or a draw: set up here
   // triangle by triangle, or recorded whole (its state copied, so the next step's changes
   // must not reach it).
-  void Record(const Step& s, const RenderTarget& target, TiledRaster& raster,
+  void Record(const Step& s, const RenderTarget& target, BandRaster& raster,
               bool wholeDraws = false) {
     if (s.isClear) {
-      raster.Clear(s.rect, s.color, s.depth, s.colorValue, s.depthValue);
+      raster.Clear(s.rect, IsWhole(s, target), s.color, s.depth, s.colorValue, s.depthValue);
       return;
     }
     Apply(s);
@@ -205,6 +205,10 @@ class TiledEquality : public PipelineTest {
     } else {
       pipeline_.Draw(State(), stream, s.type, 0, s.primitives, target, &raster);
     }
+  }
+
+  static bool IsWhole(const Step& s, const RenderTarget& target) {
+    return s.rect == PixelRect{0, 0, target.width, target.height};
   }
 
   void Run(const std::vector<Step>& steps, const Way& way, TestTarget& out) {
@@ -222,8 +226,8 @@ class TiledEquality : public PipelineTest {
       return;
     }
     const bool wholeDraws = way.chunk >= 0;
-    TiledRaster raster(target, way.threads,
-                       {way.tileRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom});
+    BandRaster raster(target, way.threads,
+                      {way.bandRows, std::max(way.chunk, 0), wholeDraws, way.chunkRoom});
     raster.SetRasterizer(*way.rasterizer);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       Record(steps[k], target, raster, wholeDraws);
@@ -250,13 +254,13 @@ class TiledEquality : public PipelineTest {
   }
 };
 
-TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) {
+TEST_F(BandEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) {
   struct Size {
     int width, height;
   };
-  // Sides ending part-way through a block, through a tile, and on a tile's edge.
+  // Sides ending part-way through a block, through a band, and on a band's edge.
   const Size sizes[] = {{37, 29}, {203, 157}, {128, 72}};
-  const int tileRows[] = {0, 8, 24};
+  const int bandRows[] = {0, 8, 24};
   int covered = 0;
   for (const Size& size : sizes) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -267,15 +271,15 @@ TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) 
         ASSERT_TRUE(expected.GuardsIntact());
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
-          for (const int rows : tileRows) {
+          for (const int rows : bandRows) {
             SCOPED_TRACE(::testing::Message()
                          << size.width << " x " << size.height << ", seed " << seed << ", "
-                         << threads << " threads, tiles of " << rows << " rows"
+                         << threads << " threads, bands of " << rows << " rows"
                          << (rasterizer == &ReferenceRasterizer() ? ", reference" : ", blocks"));
-            TestTarget tiled(size.width, size.height, kClearColor);
-            Run(steps, {threads, rows, rasterizer}, tiled);
-            ASSERT_TRUE(tiled.GuardsIntact());
-            ASSERT_TRUE(Same(expected, tiled));
+            TestTarget banded(size.width, size.height, kClearColor);
+            Run(steps, {threads, rows, rasterizer}, banded);
+            ASSERT_TRUE(banded.GuardsIntact());
+            ASSERT_TRUE(Same(expected, banded));
           }
         }
       }
@@ -289,7 +293,7 @@ TEST_F(TiledEquality, RandomSoupsWithClearsGiveTheSamePixelsAtEveryThreadCount) 
 // at the band's end), give the pixels of clears written at once: every depth rule against
 // clears to the far plane and nearer, cells crossed by edges, cut short by the target's sides
 // or by a triangle's last rows, and clears of one buffer or a rectangle over cells still owed.
-TEST_F(TiledEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
+TEST_F(BandEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
   struct Size {
     int width, height;
   };
@@ -307,13 +311,13 @@ TEST_F(TiledEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
             for (const bool wholeDraws : {false, true}) {
               SCOPED_TRACE(::testing::Message()
                            << size.width << " x " << size.height << ", seed " << seed << ", "
-                           << threads << " threads, tiles of " << rows << " rows"
+                           << threads << " threads, bands of " << rows << " rows"
                            << (wholeDraws ? ", whole draws" : "")
                            << (rasterizer == &ReferenceRasterizer() ? ", reference" : ", blocks"));
-              TestTarget tiled(size.width, size.height, kClearColor);
-              Run(steps, {threads, rows, rasterizer, wholeDraws ? 0 : -1}, tiled);
-              ASSERT_TRUE(tiled.GuardsIntact());
-              ASSERT_TRUE(Same(expected, tiled));
+              TestTarget banded(size.width, size.height, kClearColor);
+              Run(steps, {threads, rows, rasterizer, wholeDraws ? 0 : -1}, banded);
+              ASSERT_TRUE(banded.GuardsIntact());
+              ASSERT_TRUE(Same(expected, banded));
             }
           }
         }
@@ -325,8 +329,8 @@ TEST_F(TiledEquality, FramesOverWholeClearsGiveThePixelsOfClearsWrittenAtOnce) {
 
 // The shaders of every instruction set, drawing over cells whose clear is still owed, give the
 // pixels of clears written at once: here straight through the pipeline, the cells marked and
-// settled by hand as the tiles do.
-TEST_F(TiledEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
+// settled by hand as the bands do.
+TEST_F(BandEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
   constexpr int kWidth = 77;
   constexpr int kHeight = 53;
   const std::vector<Step> steps = Soup(61, kWidth, kHeight).MakeFrames(3, 10);
@@ -360,37 +364,37 @@ TEST_F(TiledEquality, EveryInstructionSetShadesOverOwedClearsToTheBit) {
 
 // Whatever reads the buffers part-way through a frame finds its clear written, cells the frame
 // has not drawn over yet included; the rest of the frame then draws on from what was read.
-TEST_F(TiledEquality, ReadsPartWayThroughAFrameFindItsClearsWritten) {
+TEST_F(BandEquality, ReadsPartWayThroughAFrameFindItsClearsWritten) {
   constexpr int kWidth = 83;
   constexpr int kHeight = 61;
   const std::vector<Step> steps = Soup(31, kWidth, kHeight).MakeFrames(3, 9);
   for (const int threads : {1, 2, 3, 8}) {
     TestTarget expected(kWidth, kHeight, kClearColor);
-    TestTarget tiled(kWidth, kHeight, kClearColor);
-    TiledRaster raster(tiled.WithDepth(), threads, 8);
+    TestTarget banded(kWidth, kHeight, kClearColor);
+    BandRaster raster(banded.WithDepth(), threads, 8);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       Run({steps[k]}, {0, 0, &ChosenRowShaders()}, expected);
-      Record(steps[k], tiled.WithDepth(), raster);
+      Record(steps[k], banded.WithDepth(), raster);
       raster.Submit();
       if (k % 3 != 1) continue;
       raster.Finish();
-      ASSERT_TRUE(Same(expected, tiled)) << threads << " threads, after step " << k;
+      ASSERT_TRUE(Same(expected, banded)) << threads << " threads, after step " << k;
     }
     raster.Finish();
-    EXPECT_TRUE(Same(expected, tiled)) << threads << " threads";
+    EXPECT_TRUE(Same(expected, banded)) << threads << " threads";
   }
 }
 
 // Copies of the colour buffer, into a window's memory or as the carry-over into the next
 // buffer drawn, copy the clears as written; and a clear owed to one buffer is still written
 // there when the next buffer is cleared.
-TEST_F(TiledEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
+TEST_F(BandEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
   constexpr int kWidth = 70;
   constexpr int kHeight = 45;
   const std::vector<Step> first = Soup(41, kWidth, kHeight).MakeFrames(1, 4);
   const std::vector<Step> second = Soup(42, kWidth, kHeight).Make(5);
   for (const bool clearSecond : {false, true}) {
-    // Worked out without the tiles: the first frame, then the second over it (or over a
+    // Worked out without the bands: the first frame, then the second over it (or over a
     // clear of its own).
     TestTarget firstFrame(kWidth, kHeight, kClearColor);
     Run(first, {0, 0, &ChosenRowShaders()}, firstFrame);
@@ -404,13 +408,19 @@ TEST_F(TiledEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
       TestTarget a(kWidth, kHeight, kClearColor);
       TestTarget b(kWidth, kHeight, 0x00ABCDEFu);
       std::vector<std::uint32_t> copied(static_cast<std::size_t>(kWidth) * kHeight);
-      TiledRaster raster(a.WithDepth(), threads, 8);
+      BandRaster raster(a.WithDepth(), threads, 8);
       for (const Step& s : first) Record(s, a.WithDepth(), raster);
-      raster.CopyColorTo(copied.data());
+      raster.CopyColor(a.WithDepth().color, copied.data());
       raster.SubmitAll();
-      raster.RetargetColor(b.WithDepth().color, a.WithDepth().color);
+      raster.SetColorTarget(b.WithDepth().color);
+      // The first frame is copied in before anything but a whole colour clear touches colour.
+      bool owed = true;
       for (const Step& s : secondSteps) {
-        if (!s.isClear) raster.CarryOverColor();
+        const bool colorClear = s.isClear && s.color;
+        if (owed && (!s.isClear || (colorClear && !IsWhole(s, b.WithDepth())))) {
+          raster.CopyColor(a.WithDepth().color, b.WithDepth().color);
+        }
+        if (!s.isClear || colorClear) owed = false;
         Record(s, b.WithDepth(), raster);
       }
       raster.Finish();
@@ -430,7 +440,7 @@ TEST_F(TiledEquality, CopiesAndTheNextColourBufferFindClearsWritten) {
 
 // A clear owed to one colour buffer is written there, not into the next buffer drawn into,
 // however that one's drawing starts: drawn over as it is, or cleared whole itself.
-TEST_F(TiledEquality, ClearsOwedToOneColourBufferStayWithIt) {
+TEST_F(BandEquality, ClearsOwedToOneColourBufferStayWithIt) {
   constexpr int kWidth = 66;
   constexpr int kHeight = 40;
   // A clear and a few draws, so that cells they leave are still owed at the switch.
@@ -446,9 +456,9 @@ TEST_F(TiledEquality, ClearsOwedToOneColourBufferStayWithIt) {
     for (const int threads : {1, 3}) {
       TestTarget a(kWidth, kHeight, kClearColor);
       TestTarget b(kWidth, kHeight, 0x00ABCDEFu);
-      TiledRaster raster(a.WithDepth(), threads, 8);
+      BandRaster raster(a.WithDepth(), threads, 8);
       for (const Step& s : first) Record(s, a.WithDepth(), raster);
-      raster.RetargetColor(b.WithDepth().color, nullptr);
+      raster.SetColorTarget(b.WithDepth().color);
       for (std::size_t k = clearSecond ? 0 : 1; k < second.size(); ++k)
         Record(second[k], b.WithDepth(), raster);
       raster.Finish();
@@ -466,15 +476,15 @@ TEST_F(TiledEquality, ClearsOwedToOneColourBufferStayWithIt) {
 // Whole draws recorded and their geometry run by the workers in chunks: lists split after
 // every primitive and after a few, strips split at even primitives with tails of either
 // parity, fans whole, and the default chunks; each chunk's triangles drawn in submission
-// order on every tile. The soups change the draw state between draws, which the recorded
+// order on every band. The soups change the draw state between draws, which the recorded
 // draws must not see.
-TEST_F(TiledEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
+TEST_F(BandEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
   struct Size {
     int width, height;
   };
   const Size sizes[] = {{37, 29}, {203, 157}};
   // Primitives a chunk and room for its triangles (0: the defaults); with room for one
-  // triangle, most chunks overflow and their tiles run their geometry again.
+  // triangle, most chunks overflow and their bands run their geometry again.
   struct Chunking {
     int primitives, room;
   };
@@ -493,18 +503,17 @@ TEST_F(TiledEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
         covered += expected.CoveredCount();
         for (const int threads : {1, 2, 3, 8}) {
           for (std::size_t c = 0; c < std::size(chunkings); ++c) {
-            // Tiles of the default height and of one block, in turn.
+            // Bands of the default height and of one block, in turn.
             const int rows = c % 2 == 0 ? 0 : 8;
             SCOPED_TRACE(::testing::Message()
                          << size.width << " x " << size.height << ", seed " << seed << ", "
                          << threads << " threads, chunks of " << chunkings[c].primitives
-                         << " with room " << chunkings[c].room << ", tiles of " << rows << " rows"
+                         << " with room " << chunkings[c].room << ", bands of " << rows << " rows"
                          << (rasterizer == &ReferenceRasterizer() ? ", reference" : ", blocks"));
-            TestTarget tiled(size.width, size.height, kClearColor);
-            Run(steps, {threads, rows, rasterizer, chunkings[c].primitives, chunkings[c].room},
-                tiled);
-            ASSERT_TRUE(tiled.GuardsIntact());
-            ASSERT_TRUE(Same(expected, tiled));
+            TestTarget banded(size.width, size.height, kClearColor);
+            Run(steps, {threads, rows, rasterizer, chunkings[c].primitives, chunkings[c].room}, banded);
+            ASSERT_TRUE(banded.GuardsIntact());
+            ASSERT_TRUE(Same(expected, banded));
           }
         }
       }
@@ -515,16 +524,17 @@ TEST_F(TiledEquality, DrawsRunInChunksByTheWorkersGiveTheSamePixels) {
 
 // Clears alone, checked against values worked out here: only the rectangles' pixels change,
 // and only in the buffers asked for.
-TEST_F(TiledEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryTile) {
+TEST_F(BandEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryBand) {
   constexpr int kWidth = 150;
   constexpr int kHeight = 90;
   for (const int threads : {1, 3, 8}) {
     TestTarget target(kWidth, kHeight, kClearColor, 0x0101);
-    TiledRaster raster(target.WithDepth(), threads, 16);
-    raster.Clear({5, 7, 70, 33}, true, false, 0x00AA0000u, 0);
-    raster.Clear({60, 20, 150, 90}, false, true, 0, 0x7777);
-    raster.Clear({64, 16, 65, 17}, true, true, 0x000000BBu, 0x4242);  // one pixel on a corner
-    raster.Clear({10, 10, 10, 50}, true, true, 0x00FFFFFFu, 0);       // empty
+    BandRaster raster(target.WithDepth(), threads, 16);
+    raster.Clear({5, 7, 70, 33}, false, true, false, 0x00AA0000u, 0);
+    raster.Clear({60, 20, 150, 90}, false, false, true, 0, 0x7777);
+    raster.Clear({64, 16, 65, 17}, false, true, true, 0x000000BBu,
+                 0x4242);                                               // one pixel on a corner
+    raster.Clear({10, 10, 10, 50}, false, true, true, 0x00FFFFFFu, 0);  // empty
     raster.Finish();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
@@ -545,7 +555,7 @@ TEST_F(TiledEquality, ClearsOfRectanglesTouchOnlyTheirPixelsOnEveryTile) {
 }
 
 // A draw taken back is as if never made, while what was recorded before it stays.
-TEST_F(TiledEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
+TEST_F(BandEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
   const std::vector<Step> steps = Soup(9, 100, 80).Make(12);
   TestTarget expected(100, 80, kClearColor);
   Run(steps, {0, 0, &ChosenRowShaders()}, expected);
@@ -554,17 +564,17 @@ TEST_F(TiledEquality, RollingBackForgetsOnlyWhatWasRecordedSinceTheMark) {
   TestTarget halfExpected(100, 80, kClearColor);
   Run(firstHalf, {0, 0, &ChosenRowShaders()}, halfExpected);
   for (const bool wholeDraws : {false, true}) {
-    TestTarget tiled(100, 80, kClearColor);
-    TiledRaster raster(tiled.WithDepth(), 3, {16, 2, true});
-    for (const Step& s : firstHalf) Record(s, tiled.WithDepth(), raster, wholeDraws);
-    const TiledRaster::Mark mark = raster.Marked();
-    raster.Clear({0, 0, 100, 80}, true, true, 0x00FF00FFu, 0);
+    TestTarget banded(100, 80, kClearColor);
+    BandRaster raster(banded.WithDepth(), 3, {16, 2, true});
+    for (const Step& s : firstHalf) Record(s, banded.WithDepth(), raster, wholeDraws);
+    const BandRaster::Mark mark = raster.Marked();
+    raster.Clear({0, 0, 100, 80}, true, true, true, 0x00FF00FFu, 0);
     for (const Step& s : steps) {
-      if (!s.isClear) Record(s, tiled.WithDepth(), raster, true);
+      if (!s.isClear) Record(s, banded.WithDepth(), raster, true);
     }
     raster.Rollback(mark);
     raster.Finish();
-    EXPECT_TRUE(Same(halfExpected, tiled)) << (wholeDraws ? "whole draws" : "triangles");
+    EXPECT_TRUE(Same(halfExpected, banded)) << (wholeDraws ? "whole draws" : "triangles");
   }
 }
 
