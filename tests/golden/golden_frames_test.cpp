@@ -379,21 +379,11 @@ void DrawLaneTails(const Way& way, Results& out) {
 // Frames written as strings of the shared steps, each frame ended by a Present, and one step of
 // this suite's own:
 //   b  clear colour and depth whole, before the scene begins
-struct Sequence {
-  const char* name;
-  std::vector<std::string> frames;
-};
+using Sequence = test_support::FrameSequence;
 
-const Sequence kSequences[] = {
-    {"the program's way", {"Cd", "Cdd", "Cd", "Cd"}},
-    {"drawn over the frame before", {"Cd", "d", "dd", "Cd", "pd", "Cd", "zd", "Cpd", "Cd"}},
-    {"drawing nothing", {"Cd", "", "", "Cd", "", "d", "", "Cd"}},
-    {"clears that are not the frame's first", {"Cd", "dCd", "Cd", "zCd", "pCd", "Cd"}},
-    {"clears almost or past whole", {"Cd", "qd", "Cd", "cd", "cdq", "Cd"}},
-    {"invalid colour clears", {"Cd", "xd", "Cd", "xCd", "Cxd", "Cd"}},
-    {"vertices rewritten between frames", {"Cd", "lCd", "ld", "Cld", "Cd"}},
+const std::vector<Sequence> kSequences = test_support::SharedSequencesAnd({
     {"cleared outside the scene", {"bd", "pd", "d", "", "bd", "pd", "d", "", "bd"}},
-};
+});
 
 struct SequenceSize {
   int width, height;

@@ -171,23 +171,12 @@ class DeviceFrames {
   int frame_ = 0;
 };
 
-struct Sequence {
-  const char* name;
-  std::vector<std::string> frames;
-};
+using Sequence = test_support::FrameSequence;
 
-// Each sequence starts and ends with frames the program's way, so that the rest are drawn over
-// or after a frame held in the window's memory, and all but the last frame end up shown.
-const Sequence kSequences[] = {
-    {"the program's way", {"Cd", "Cdd", "Cd", "Cd"}},
-    {"drawn over the frame before", {"Cd", "d", "dd", "Cd", "pd", "Cd", "zd", "Cpd", "Cd"}},
-    {"drawing nothing", {"Cd", "", "", "Cd", "", "d", "", "Cd"}},
-    {"clears that are not the frame's first", {"Cd", "dCd", "Cd", "zCd", "pCd", "Cd"}},
-    {"clears almost or past whole", {"Cd", "qd", "Cd", "cd", "cdq", "Cd"}},
-    {"invalid colour clears", {"Cd", "xd", "Cd", "xCd", "Cxd", "Cd"}},
-    {"vertices rewritten between frames", {"Cd", "lCd", "ld", "Cld", "Cd"}},
+// All but the last frame of each end up shown: the last stays held in the window's memory.
+const std::vector<Sequence> kSequences = test_support::SharedSequencesAnd({
     {"presents into another window", {"Cd", "Cdo", "Cd", "o", "Cd", "do", "", "Cd", "Cdo", "Cd"}},
-};
+});
 
 TEST(FramesInWindowMemory, ShowTheCopyingPathsFramesInOrderAtMostOnePresentLate) {
   for (const Sequence& sequence : kSequences) {

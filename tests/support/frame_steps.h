@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "device/d3d8.h"
 #include "tests/support/clip_space_triangles.h"
@@ -77,6 +80,28 @@ StepOutcome RunSharedStep(IDirect3DDevice8* device, char step, std::size_t frame
     default:
       return StepOutcome::kNotShared;
   }
+}
+
+struct FrameSequence {
+  const char* name;
+  std::vector<std::string> frames;
+};
+
+// Sequences of the shared steps that every suite draws, followed by `own`, the suite's own.
+// Each starts and ends with frames the program's way (a whole clear, then a draw), so that the
+// rest are drawn over or after a frame a window may still hold.
+inline std::vector<FrameSequence> SharedSequencesAnd(std::initializer_list<FrameSequence> own) {
+  std::vector<FrameSequence> sequences{
+      {"the program's way", {"Cd", "Cdd", "Cd", "Cd"}},
+      {"drawn over the frame before", {"Cd", "d", "dd", "Cd", "pd", "Cd", "zd", "Cpd", "Cd"}},
+      {"drawing nothing", {"Cd", "", "", "Cd", "", "d", "", "Cd"}},
+      {"clears that are not the frame's first", {"Cd", "dCd", "Cd", "zCd", "pCd", "Cd"}},
+      {"clears almost or past whole", {"Cd", "qd", "Cd", "cd", "cdq", "Cd"}},
+      {"invalid colour clears", {"Cd", "xd", "Cd", "xCd", "Cxd", "Cd"}},
+      {"vertices rewritten between frames", {"Cd", "lCd", "ld", "Cld", "Cd"}},
+  };
+  sequences.insert(sequences.end(), own);
+  return sequences;
 }
 
 }  // namespace test_support
