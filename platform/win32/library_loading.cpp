@@ -71,20 +71,6 @@ std::vector<std::string> LoaderSearchPath() {
   return directories;
 }
 
-// Reads exactly `size` bytes at `offset` of an open file.
-bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
-  auto* bytes = static_cast<char*>(buffer);
-  while (size > 0) {
-    const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
-
 // The libraries a shared object file names as needed (DT_NEEDED), or nothing when its dynamic
 // section cannot be read. The file has passed the shared object check, so its headers are
 // those of this machine and lie within it.

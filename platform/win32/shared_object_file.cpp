@@ -55,18 +55,8 @@ class File {
 
   int fd() const { return fd_; }
 
-  // Reads exactly `size` bytes at `offset`; false on a short read.
   bool ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {
-    auto* bytes = static_cast<char*>(buffer);
-    while (size > 0) {
-      const ssize_t got = pread(fd_, bytes, size, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      bytes += got;
-      size -= static_cast<std::size_t>(got);
-      offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    return win32::ReadAt(fd_, buffer, size, offset);
   }
 
  private:
@@ -139,6 +129,19 @@ std::optional<std::string> CheckSegments(const File& file, const Header& header,
 }
 
 }  // namespace
+
+bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
 
 std::optional<std::string> RefuseSharedObject(const std::string& path) {
   // stat first: opening a FIFO or device could already have effects.

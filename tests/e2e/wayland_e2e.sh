@@ -178,28 +178,6 @@ expect_clean_exit_on_escape_on_wayland() {
   step "Escape ended the program with status 0"
 }
 
-# The window surface alone weighs 12-16 MB where measured; the GL driver that SDL would load
-# for a Wayland window of its own adds 50-90 MB and threads.
-MAX_RSS_KB=20480
-DRIVER_LIBRARIES='libGL|libGLX|libEGL|libvulkan|libLLVM|libgallium|_dri\.so|/dri/'
-RUNTIME_THREADS=${E2E_RUNTIME_THREADS:-^(d3d8|swd3d|raster|worker)}
-
-expect_footprint() {
-  local rss threads name foreign=""
-  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
-  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$APP_PID/status")
-  step "VmRSS $rss kB, $threads threads"
-  ((rss <= MAX_RSS_KB)) || fail "resident size $rss kB is above $MAX_RSS_KB kB"
-  if grep -E "$DRIVER_LIBRARIES" "/proc/$APP_PID/maps" >"$E2E_WORK/drivers"; then
-    fail "driver libraries loaded: $(awk '{ print $6 }' "$E2E_WORK/drivers" | sort -u | tr '\n' ' ')"
-  fi
-  while read -r name; do
-    [[ $name == "$(basename "$PROGRAM" | cut -c1-15)" || $name =~ $RUNTIME_THREADS ]] ||
-      foreign+=" $name"
-  done < <(cat /proc/"$APP_PID"/task/*/comm)
-  [[ -z $foreign ]] || fail "threads neither the program's nor the runtime's:$foreign"
-}
-
 scenario_window() {
   start_x_server
   start_weston

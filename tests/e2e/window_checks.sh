@@ -38,6 +38,59 @@ expect_centred() {
   fi
 }
 
+# The program as it is built: the runtime library sits beside it.
+start_built_app() {
+  [[ $(dirname "$RUNTIME") == "$(dirname "$PROGRAM")" ]] ||
+    fail "the runtime library $RUNTIME is not beside $PROGRAM"
+  mkdir -p "$E2E_WORK/cwd"
+  start_app "$E2E_WORK/cwd" "$PROGRAM"
+}
+
+# The program alone in a directory, without its runtime library.
+start_app_without_runtime() {
+  mkdir -p "$E2E_WORK/alone"
+  cp "$PROGRAM" "$E2E_WORK/alone/"
+  start_app "$E2E_WORK/alone" "$E2E_WORK/alone/$(basename "$PROGRAM")"
+}
+
+# The top-level window holding WINDOW: itself, or the window manager's frame around it.
+top_level() {
+  local window=$1 parent
+  while parent=$(xwininfo -id "$window" -tree 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+    [[ -n $parent ]] && ! xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)"; do
+    window=$parent
+  done
+  echo "$window"
+}
+
+# The window surface alone: 12-16 MB and one thread where measured, on X and on Wayland; the GL
+# driver that SDL would load adds 50-90 MB and a thread per core.
+MAX_RSS_KB=20480
+# Libraries of GL and its drivers, which the program must not load (SDL itself links libdrm and
+# libgbm, which start nothing).
+DRIVER_LIBRARIES='libGL|libGLX|libEGL|libvulkan|libLLVM|libgallium|_dri\.so|/dri/'
+# Threads are named after the program unless they name themselves. The runtime's own may (a name
+# matching this pattern); any other name belongs to a driver or library that started one.
+RUNTIME_THREADS=${E2E_RUNTIME_THREADS:-^(d3d8|swd3d|raster|worker)}
+
+# The running program's resident size, libraries and threads: no GL driver in any of them.
+expect_footprint() {
+  local rss threads names name foreign=""
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$APP_PID/status")
+  names=$(cat /proc/"$APP_PID"/task/*/comm | sort | uniq -c | awk '{ printf "%s%s x%s", sep, $2, $1; sep = ", " }')
+  step "VmRSS $rss kB, $threads threads ($names)"
+  ((rss <= MAX_RSS_KB)) || fail "resident size $rss kB is above $MAX_RSS_KB kB"
+  if grep -E "$DRIVER_LIBRARIES" "/proc/$APP_PID/maps" >"$E2E_WORK/drivers"; then
+    fail "driver libraries loaded: $(awk '{ print $6 }' "$E2E_WORK/drivers" | sort -u | tr '\n' ' ')"
+  fi
+  while read -r name; do
+    [[ $name == "$(basename "$PROGRAM" | cut -c1-15)" || $name =~ $RUNTIME_THREADS ]] ||
+      foreign+=" $name"
+  done < <(cat /proc/"$APP_PID"/task/*/comm)
+  [[ -z $foreign ]] || fail "threads neither the program's nor the runtime's:$foreign"
+}
+
 # Checks of the window's picture, each given two screenshots taken a quarter second apart.
 # PICTURE_CHECKS lists the ones that run; E2E_PICTURE_CHECKS (space-separated names, empty for
 # none) replaces the list. The expected values are worked out by hand from the scene: camera at

@@ -35,20 +35,6 @@ start_session() {
   esac
 }
 
-# The program as it is built: the runtime library sits beside it.
-start_built_app() {
-  [[ $(dirname "$RUNTIME") == "$(dirname "$PROGRAM")" ]] ||
-    fail "the runtime library $RUNTIME is not beside $PROGRAM"
-  mkdir -p "$E2E_WORK/cwd"
-  start_app "$E2E_WORK/cwd" "$PROGRAM"
-}
-
-start_app_without_runtime() {
-  mkdir -p "$E2E_WORK/alone"
-  cp "$PROGRAM" "$E2E_WORK/alone/"
-  start_app "$E2E_WORK/alone" "$E2E_WORK/alone/$(basename "$PROGRAM")"
-}
-
 # A key typed as a user types it: to whatever window has the focus, pressed and released
 # through the server.
 type_key() { xdotool key "$1"; }
@@ -179,16 +165,6 @@ scenario_top_level() {
   press_escape "$window"
   await_app_exit 5
   expect_status 0 "Escape"
-}
-
-# The top-level window holding WINDOW: itself, or the window manager's frame around it.
-top_level() {
-  local window=$1 parent
-  while parent=$(xwininfo -id "$window" -tree 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
-    [[ -n $parent ]] && ! xwininfo -id "$parent" 2>/dev/null | grep -q "(the root window)"; do
-    window=$parent
-  done
-  echo "$window"
 }
 
 # Unmapped and mapped again as fast as one client can ask: a window manager then destroys frames

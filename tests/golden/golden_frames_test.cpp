@@ -36,6 +36,7 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/support/clip_space_triangles.h"
 #include "tests/support/forced_thread_count.h"
+#include "tests/support/frame_steps.h"
 
 namespace golden {
 namespace {
@@ -43,7 +44,6 @@ namespace {
 namespace pt = swd3d::pipeline_test;
 using test_support::ClipSpaceVertex;
 using test_support::kClipSpaceFvf;
-using test_support::kClipTriangleCount;
 using test_support::kClipTriangles;
 
 // 64-bit FNV-1a over bytes.
@@ -376,37 +376,22 @@ void DrawLaneTails(const Way& way, Results& out) {
 
 // --- Frame sequences of unlit triangles in clip space ----------------------------------------
 
-// Frames written as strings of steps, each frame ended by a Present:
-//   C  clear colour and depth whole         c  clear colour whole through a rectangle past it
-//   p  clear part of the colour             q  clear colour and depth a row short of whole
-//   z  clear depth only                     x  a colour clear refused as invalid (stencil)
-//   d  draw two triangles                   l  rewrite the vertex colours through Lock
+// Frames written as strings of the shared steps, each frame ended by a Present, and one step of
+// this suite's own:
 //   b  clear colour and depth whole, before the scene begins
-struct Sequence {
-  const char* name;
-  std::vector<std::string> frames;
-};
+using Sequence = test_support::FrameSequence;
 
-const Sequence kSequences[] = {
-    {"the program's way", {"Cd", "Cdd", "Cd", "Cd"}},
-    {"drawn over the frame before", {"Cd", "d", "dd", "Cd", "pd", "Cd", "zd", "Cpd", "Cd"}},
-    {"drawing nothing", {"Cd", "", "", "Cd", "", "d", "", "Cd"}},
-    {"clears that are not the frame's first", {"Cd", "dCd", "Cd", "zCd", "pCd", "Cd"}},
-    {"clears almost or past whole", {"Cd", "qd", "Cd", "cd", "cdq", "Cd"}},
-    {"invalid colour clears", {"Cd", "xd", "Cd", "xCd", "Cxd", "Cd"}},
-    {"vertices rewritten between frames", {"Cd", "lCd", "ld", "Cld", "Cd"}},
+const std::vector<Sequence> kSequences = test_support::SharedSequencesAnd({
     {"cleared outside the scene", {"bd", "pd", "d", "", "bd", "pd", "d", "", "bd"}},
-};
+});
 
 struct SequenceSize {
   int width, height;
 };
 
 void WriteTurned(OwnDevice& device, DWORD turn) {
-  ClipSpaceVertex vertices[std::size(kClipTriangles)];
-  std::memcpy(vertices, kClipTriangles, sizeof(vertices));
-  for (ClipSpaceVertex& v : vertices) v.color ^= 0x00135713u * turn;
-  device.Write(vertices, sizeof(vertices), sizeof(ClipSpaceVertex));
+  const test_support::TurnedTriangles turned(turn);
+  device.Write(turned.vertices, sizeof(turned.vertices), sizeof(ClipSpaceVertex));
 }
 
 void DrawSequence(const Way& way, const Sequence& sequence, const SequenceSize& size,
@@ -429,41 +414,16 @@ void DrawSequence(const Way& way, const Sequence& sequence, const SequenceSize& 
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x203040, 1.0f, 0);
     device->BeginScene();
     for (std::size_t s = early; s < steps.size(); ++s) {
-      const DWORD color = 0x00102030u * static_cast<DWORD>(k + 1) + static_cast<DWORD>(s);
-      switch (steps[s]) {
-        case 'C':
-          device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
+      switch (test_support::RunSharedStep(device.Get(), steps[s], k, s, w, h,
+                                          [&](DWORD turn) { WriteTurned(device, turn); })) {
+        case test_support::StepOutcome::kDone:
           break;
-        case 'c': {
-          const D3DRECT past{-3, -2, w + 5, h + 1};
-          device->Clear(1, &past, D3DCLEAR_TARGET, color, 0.0f, 0);
-          break;
-        }
-        case 'p': {
-          const D3DRECT part{5, 7, w - 10, h - 15};
-          device->Clear(1, &part, D3DCLEAR_TARGET, color, 0.0f, 0);
-          break;
-        }
-        case 'q': {
-          const D3DRECT rowShort{0, 0, w, h - 1};
-          device->Clear(1, &rowShort, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
-          break;
-        }
-        case 'z':
-          device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.6f, 0);
-          break;
-        case 'x':
-          device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, color, 1.0f, 0);
-          break;
-        case 'd':
-          device->DrawPrimitive(D3DPT_TRIANGLELIST,
-                                static_cast<UINT>(3 * ((k + s) % kClipTriangleCount)), 2);
-          break;
-        case 'l':
-          WriteTurned(device, static_cast<DWORD>(k + 1));
-          break;
-        default:
+        case test_support::StepOutcome::kNotShared:
           out.problems.push_back(std::string("no step ") + steps[s]);
+          break;
+        case test_support::StepOutcome::kNotRefused:
+          out.problems.push_back(names.back() + ": a colour clear with stencil was accepted");
+          break;
       }
     }
     device->EndScene();

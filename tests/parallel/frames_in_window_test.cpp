@@ -17,12 +17,12 @@
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/support/clip_space_triangles.h"
 #include "tests/support/forced_thread_count.h"
+#include "tests/support/frame_steps.h"
 
 namespace {
 
 using test_support::ClipSpaceVertex;
 using test_support::kClipSpaceFvf;
-using test_support::kClipTriangleCount;
 using test_support::kClipTriangles;
 
 using Frame = std::vector<std::uint32_t>;
@@ -75,11 +75,8 @@ class RecordingWindow final : public NativeWindow {
 };
 
 // A device (of one thread unless told) on a window of its own, with a second window to present
-// into instead, running frames written as strings of steps, each frame ended by a Present:
-//   C  clear colour and depth whole         c  clear colour whole through a rectangle past it
-//   p  clear part of the colour             q  clear colour through a rectangle a row short
-//   z  clear depth only                     x  a colour clear refused as invalid (stencil)
-//   d  draw two triangles                   l  rewrite the vertex colours through Lock
+// into instead, running frames written as strings of the shared steps, each frame ended by a
+// Present, and steps of this suite's own:
 //   o  present into the second window        s  the window stops accepting frames
 //   n  the window stops taking frames late
 class DeviceFrames {
@@ -112,50 +109,16 @@ class DeviceFrames {
     bool elsewhere = false;
     device_->BeginScene();
     for (std::size_t s = 0; s < steps.size(); ++s) {
-      const DWORD color = 0x00102030u * (k + 1) + static_cast<DWORD>(s);
-      switch (steps[s]) {
-        case 'C':
-          device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
+      switch (test_support::RunSharedStep(device_, steps[s], k, s, kWidth, kHeight,
+                                          [this](DWORD turn) { WriteVertices(turn); })) {
+        case test_support::StepOutcome::kDone:
           break;
-        case 'c': {
-          const D3DRECT past{-3, -2, kWidth + 5, kHeight + 1};
-          device_->Clear(1, &past, D3DCLEAR_TARGET, color, 0.0f, 0);
+        case test_support::StepOutcome::kNotRefused:
+          ADD_FAILURE() << "a colour clear with stencil was accepted";
           break;
-        }
-        case 'p': {
-          const D3DRECT part{5, 7, 51, 30};
-          device_->Clear(1, &part, D3DCLEAR_TARGET, color, 0.0f, 0);
+        case test_support::StepOutcome::kNotShared:
+          RunOwnStep(steps[s], elsewhere);
           break;
-        }
-        case 'q': {
-          const D3DRECT rowShort{0, 0, kWidth, kHeight - 1};
-          device_->Clear(1, &rowShort, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0);
-          break;
-        }
-        case 'z':
-          device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.6f, 0);
-          break;
-        case 'x':
-          EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, color, 1.0f, 0),
-                    D3DERR_INVALIDCALL);
-          break;
-        case 'd':
-          device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3 * ((k + s) % kClipTriangleCount), 2);
-          break;
-        case 'l':
-          WriteVertices(k + 1);
-          break;
-        case 'o':
-          elsewhere = true;
-          break;
-        case 's':
-          window_.Inner().StopAccepting();
-          break;
-        case 'n':
-          window_.Inner().QueueFrames(false);
-          break;
-        default:
-          ADD_FAILURE() << "no step " << steps[s];
       }
     }
     device_->EndScene();
@@ -176,14 +139,27 @@ class DeviceFrames {
   static constexpr int kHeight = 45;
 
  private:
-  // The triangles with every colour turned by `turn`.
+  void RunOwnStep(char step, bool& elsewhere) {
+    switch (step) {
+      case 'o':
+        elsewhere = true;
+        break;
+      case 's':
+        window_.Inner().StopAccepting();
+        break;
+      case 'n':
+        window_.Inner().QueueFrames(false);
+        break;
+      default:
+        ADD_FAILURE() << "no step " << step;
+    }
+  }
+
   void WriteVertices(DWORD turn) {
-    ClipSpaceVertex vertices[std::size(kClipTriangles)];
-    std::memcpy(vertices, kClipTriangles, sizeof(vertices));
-    for (ClipSpaceVertex& v : vertices) v.color ^= 0x00135713u * turn;
+    const test_support::TurnedTriangles turned(turn);
     BYTE* data = nullptr;
     ASSERT_EQ(buffer_->Lock(0, 0, &data, 0), S_OK);
-    std::memcpy(data, vertices, sizeof(vertices));
+    std::memcpy(data, turned.vertices, sizeof(turned.vertices));
     buffer_->Unlock();
   }
 
@@ -195,23 +171,12 @@ class DeviceFrames {
   int frame_ = 0;
 };
 
-struct Sequence {
-  const char* name;
-  std::vector<std::string> frames;
-};
+using Sequence = test_support::FrameSequence;
 
-// Each sequence starts and ends with frames the program's way, so that the rest are drawn over
-// or after a frame held in the window's memory, and all but the last frame end up shown.
-const Sequence kSequences[] = {
-    {"the program's way", {"Cd", "Cdd", "Cd", "Cd"}},
-    {"drawn over the frame before", {"Cd", "d", "dd", "Cd", "pd", "Cd", "zd", "Cpd", "Cd"}},
-    {"drawing nothing", {"Cd", "", "", "Cd", "", "d", "", "Cd"}},
-    {"clears that are not the frame's first", {"Cd", "dCd", "Cd", "zCd", "pCd", "Cd"}},
-    {"clears almost or past whole", {"Cd", "qd", "Cd", "cd", "cdq", "Cd"}},
-    {"invalid colour clears", {"Cd", "xd", "Cd", "xCd", "Cxd", "Cd"}},
-    {"vertices rewritten between frames", {"Cd", "lCd", "ld", "Cld", "Cd"}},
+// All but the last frame of each end up shown: the last stays held in the window's memory.
+const std::vector<Sequence> kSequences = test_support::SharedSequencesAnd({
     {"presents into another window", {"Cd", "Cdo", "Cd", "o", "Cd", "do", "", "Cd", "Cdo", "Cd"}},
-};
+});
 
 TEST(FramesInWindowMemory, ShowTheCopyingPathsFramesInOrderAtMostOnePresentLate) {
   for (const Sequence& sequence : kSequences) {

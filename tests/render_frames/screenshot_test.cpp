@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/scene_rig.h"
+#include "tests/render_frames/png_picture.h"
 #include "tests/render_frames/run_program.h"
 
 extern char** environ;
@@ -31,35 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
-  std::string error;
-};
-
-Picture DecodePng(const fs::path& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    picture.error = image.message;
-    return picture;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    picture.error = image.message;
-    png_image_free(&image);
-    return picture;
-  }
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    picture.pixels.push_back(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 |
-                             rgb[i + 2]);
-  return picture;
-}
+using tests::DecodePng;
+using Picture = tests::PngPicture;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
