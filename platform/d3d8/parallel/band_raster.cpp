@@ -15,7 +15,7 @@ namespace {
 // share the cache lines where their rows meet (a row of depth need not start on a line), and
 // cores drawing neighbours would fight over them; bands meet only at whole rows. Bands also
 // leave the block walker's columns where they are, fixed to each triangle. One thread takes
-// the target whole as one band, so its triangles are walked once. Figures in the README.
+// the target whole as one band, so its triangles are walked once. Figures in docs/performance.md.
 constexpr int kBandRows = 16;
 static_assert(kBandRows % kBlockSize == 0);
 
@@ -26,13 +26,13 @@ constexpr std::size_t kMaxRecordedSetups = std::size_t{1} << 18;
 
 // Recorded work worth handing to the workers before the pixels are wanted: a hand-over costs a
 // fork-join, and recording a draw takes the caller only microseconds, so a frame of a few
-// draws is handed over whole (figures in the README).
+// draws is handed over whole (figures in docs/performance.md).
 constexpr std::size_t kHandOverSetups = 4096;
 constexpr std::size_t kHandOverCommands = 1024;
 
 // Primitives whose geometry one task runs. Chunks small enough that a frame's few large draws
 // give every thread some, large enough that each chunk's own set-up (settings, matrices,
-// lights) stays small beside its vertices. Figures in the README.
+// lights) stays small beside its vertices. Figures in docs/performance.md.
 constexpr int kChunkPrimitives = 64;
 
 // Room for a chunk's triangles: one per primitive at most, unless clipped into a fan of

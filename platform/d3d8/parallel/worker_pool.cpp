@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 // How long a worker keeps looking for the next job before it sleeps. Waking a sleeping worker
 // costs tens of microseconds and a frame's jobs come a frame apart, so workers spin across the
 // gap between frames at the program's rates and sleep when frames stop (minimised window, a box
-// on screen). The figures behind the choice are in the README's benchmark section.
+// on screen). The figures behind the choice are in docs/threads.md.
 constexpr auto kWorkerSpin = std::chrono::microseconds(100);
 // The caller waits only for tasks already running, so it gives up sooner.
 constexpr auto kCallerSpin = std::chrono::microseconds(100);
