@@ -180,9 +180,20 @@ std::string WriteDirect(const std::string& path, const std::vector<png_byte>& rg
 std::string Replace(const std::string& path, const Target& target, const std::vector<png_byte>& rgb,
                     int width, int height) {
   std::string temporary = DirectoryOf(target.path) + "/." + BaseOf(target.path) + ".XXXXXX";
+  // The signals wait from before the file exists until the handlers that remove it are in
+  // place: one in between would end the program and leave the file behind.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal : kInterrupting) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
   const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return Reason(path, errno);
+  if (descriptor < 0) {
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return Reason(path, error);
+  }
   TemporaryGuard guard(temporary);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   // As a newly created file would be, or as the file it replaces was.
   mode_t mode = target.mode.value_or(0);
   if (!target.mode) {

@@ -1,5 +1,6 @@
 // The headless renderer: the program's own set-up sequence and Render, unchanged, through the
 // runtime library the program's loading rule finds, into a window in memory. Needs no display.
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -115,7 +116,18 @@ int Render(const render_frames::Options& options) {
     render_frames::MemoryBackend& backend = *owned;
     vcl::TApplication application(std::move(owned));
     application.Initialize();
-    application.CreateForm(frmD3D);
+    {
+      // The device's drawing threads start with SIGINT and SIGTERM held, so those signals
+      // always reach this thread, whose mask keeps them off the screenshot's temporary file
+      // until the handlers that remove it are in place.
+      sigset_t held, before;
+      sigemptyset(&held);
+      sigaddset(&held, SIGINT);
+      sigaddset(&held, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &held, &before);
+      application.CreateForm(frmD3D);
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
     // A failed set-up step has already been reported, as the program reports it.
     if (!services.BoxShown() && frmD3D->Device != nullptr && frmD3D->VertexBuffer != nullptr) {
       Summary summary;

@@ -46,7 +46,7 @@ scenario_window() {
   start_x_server
   start_built_app
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   expect_rate_captions "$window"
   expect_client_area "$window" 400 400
@@ -63,7 +63,7 @@ scenario_minimise() {
   start_window_manager
   start_built_app
   local window frozen
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   expect_rate_captions "$window"
   xdotool windowminimize "$window"
@@ -102,7 +102,7 @@ scenario_missing_runtime() {
   start_x_server
   start_app_without_runtime
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   # The first report comes while the window is being created, before it is shown.
   wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
   window_unmapped "$window" || fail "the window was shown before the \"InitD3D\" report"
@@ -128,7 +128,7 @@ scenario_huge_window() {
   start_x_server
   start_built_app
   local window size before
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   xprop -id "$window" WM_NORMAL_HINTS | grep -q "maximum size: 16384 by 16384" ||
     fail "the window asks for no maximum size of 16384 x 16384: $(xprop -id "$window" WM_NORMAL_HINTS)"
@@ -154,7 +154,7 @@ scenario_footprint() {
   start_x_server
   start_built_app
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   expect_rate_captions "$window"
   sleep 1 # well into the frame loop
@@ -166,7 +166,7 @@ scenario_footprint() {
 status_without_box() {
   start_built_app
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 caption_rate_above "$window" "$MIN_RATE" || fail "no rate before SIG$1"
   kill -s "$1" "$APP_PID"
   await_app_exit 5
@@ -244,7 +244,7 @@ scenario_boxes_over_window() {
   start_window_manager
   start_app_without_runtime
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
   expect_box_over InitD3D "$window"
   dismiss_box "$(box_window InitD3D)"

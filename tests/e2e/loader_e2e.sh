@@ -30,7 +30,7 @@ expect_box() {
 
 expect_reports_then_escape() {
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   expect_box InitD3D
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   expect_box Render

@@ -110,7 +110,7 @@ check_program() {
   start_x_server
   start_app "$ELSEWHERE" "$UNPACKED/usr/bin/Project1"
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 10 caption_rate_above "$window" "$MIN_RATE" ||
     fail "caption \"$(window_name "$window")\" is no rate above $MIN_RATE"
   step "the packaged program's caption: \"$(window_name "$window")\""

@@ -143,7 +143,7 @@ start_x_server
 start_window_manager
 mkdir -p "$E2E_WORK/cwd"
 start_app "$E2E_WORK/cwd" "$PROGRAM"
-WINDOW=$(find_app_window)
+WINDOW=$(find_app_window) || exit 1
 STARTED=$(now_ms)
 wait_until 5 window_viewable "$WINDOW" || fail "the window was never shown"
 wait_until 5 caption_rate_above "$WINDOW" "$MIN_RATE" ||

@@ -66,7 +66,7 @@ scenario_focus_back() {
   xdotool mousemove 5 5
   start_app_without_runtime
   local window title
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   # What OCR reads reliably of each title in the fixed font (it misses the D of D3D).
   declare -A readable=([InitD3D]=Init [Render]=Render)
   for title in InitD3D Render; do
@@ -148,7 +148,7 @@ scenario_top_level() {
   start_session
   start_built_app
   local window
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   xprop -id "$window" WM_TRANSIENT_FOR | grep -q "not found" ||
     fail "the main window is transient: $(xprop -id "$window" WM_TRANSIENT_FOR)"
@@ -176,7 +176,7 @@ scenario_storm() {
   start_built_app
   local window
   local -a storm=()
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   for _ in $(seq 300); do storm+=(windowunmap "$window" windowmap "$window"); done
   timeout 20 xdotool "${storm[@]}" 2>/dev/null
@@ -190,7 +190,7 @@ scenario_storm() {
     expect_status 0 "the window destroyed in the storm"
     step "300 unmaps and maps: the window manager destroyed the window, the program ended with status 0"
     start_built_app
-    window=$(find_app_window)
+    window=$(find_app_window) || exit 1
     wait_until 5 window_viewable "$window" || fail "the window was never shown"
   fi
   # The connection lost ends the program, promptly and as a failure.
@@ -229,13 +229,13 @@ scenario_destroyed() {
   start_session
   local window
   start_built_app
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 caption_rate_above "$window" 5 || fail "no rate"
   destroy_app_window "$window"
   expect_ended_by_destruction "while drawing" "$window"
 
   start_built_app
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 window_viewable "$window" || fail "the window was never shown"
   minimise "$window"
   sleep 0.2
@@ -243,13 +243,13 @@ scenario_destroyed() {
   expect_ended_by_destruction "while minimised" "$window"
 
   start_app_without_runtime
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
   destroy_app_window "$window"
   expect_ended_by_destruction "hidden under the first box" "$window"
 
   start_app_without_runtime
-  window=$(find_app_window)
+  window=$(find_app_window) || exit 1
   wait_until 5 box_shown InitD3D || fail "no \"InitD3D\" box"
   dismiss_box "$(box_window InitD3D)"
   wait_until 5 box_shown Render || fail "no \"Render\" box"
@@ -262,7 +262,7 @@ scenario_signals() {
   local signal window
   for signal in TERM INT; do
     start_built_app
-    window=$(find_app_window)
+    window=$(find_app_window) || exit 1
     wait_until 5 window_viewable "$window" || fail "the window was never shown"
     minimise "$window"
     sleep 0.2

@@ -130,10 +130,13 @@ await_app_exit() {
   APP_PID=""
 }
 
-# The program's top-level window (SDL names it with the program's pid).
+# The program's top-level window (SDL names it with the program's pid). Called in a command
+# substitution, whose `fail` ends only the subshell: callers end the script with `|| exit 1`, as
+# an empty id would send xwininfo to wait for a click. A loaded two-core machine can take
+# seconds to start the program.
 find_app_window() {
   local window
-  window=$(timeout 5 xdotool search --sync --pid "$APP_PID" 2>/dev/null | head -n 1)
+  window=$(timeout 15 xdotool search --sync --pid "$APP_PID" 2>/dev/null | head -n 1)
   [[ -n $window ]] || fail "no window of the program appeared"
   echo "$window"
 }
