@@ -16,5 +16,6 @@ void UnloadDirect3DRuntime();
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 
 // Why the last LoadDirect3DRuntime found no entry point: the library files tried and what
-// refused each, or the missing export, naming the library by its file (libd3d8.so). Empty after a successful load.
+// refused each, or the missing export, naming the library by its file (libd3d8.so). Empty after a
+// successful load.
 const std::string& Direct3DRuntimeLoadError();

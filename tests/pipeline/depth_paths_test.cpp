@@ -33,7 +33,7 @@ using Corners = std::vector<std::array<float, 2>>;
 struct RasterPath {
   const char* name;
   int width, height;
-  Corners corners;  // screen pixels
+  Corners corners;                        // screen pixels
   const RowShaderTable& (*rasterizer)();  // the instruction set's blocks, or the reference
 };
 

@@ -5,10 +5,10 @@
 
 #include "platform/d3d8/parallel/command_batch.h"
 #include "platform/d3d8/pipeline/cleared_cells.h"
-#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/rasterizer.h"
 #include "platform/d3d8/pipeline/row_shader_table.h"
 #include "platform/d3d8/pipeline/row_shaders.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 
 namespace swd3d {
 

@@ -13,8 +13,8 @@
 #include "device/d3d8types.h"
 #include "platform/d3d8/frame_buffers.h"
 #include "platform/d3d8/parallel/band_bins.h"
-#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/pixel_ops.h"
+#include "platform/d3d8/pipeline/stage_types.h"
 #include "platform/d3d8/pipeline/triangle_setup.h"
 
 namespace swd3d {
