@@ -13,6 +13,8 @@ struct RecordedPicture {
   std::uint64_t depth;
 };
 
+// One row a picture, as recorded, so that a new recording reads as its difference.
+// clang-format off
 inline constexpr RecordedPicture kRecordedPictures[] = {
     {"scene 400 x 400 at 0", 0x184F9DE179EE4020ull, 0x14A589FB17420320ull},
     {"scene 400 x 400 at 0.628318548", 0x9741865FF5E077E6ull, 0xCC491A2996C4B326ull},
@@ -357,5 +359,6 @@ inline constexpr RecordedPicture kRecordedPictures[] = {
     {"sequence 250 x 187, cleared outside the scene, frame 7", 0xB1ED4686DDAB5405ull, 0x34A6675008E84AE9ull},
     {"sequence 250 x 187, cleared outside the scene, frame 8", 0x7E6E91B9944CD497ull, 0x0A5188F908FD5B52ull},
 };
+// clang-format on
 
 }  // namespace golden

@@ -609,13 +609,15 @@ void WriteTable(const std::vector<Line>& lines, const char* path) {
       "// Recorded by golden_frames_tests with LITROOM_GOLDEN_RECORD=this file.\n"
       "#pragma once\n\n#include <cstdint>\n\nnamespace golden {\n\n"
       "struct RecordedPicture {\n  const char* name;\n  std::uint64_t color;\n"
-      "  std::uint64_t depth;\n};\n\ninline constexpr RecordedPicture kRecordedPictures[] = {\n");
+      "  std::uint64_t depth;\n};\n\n// One row a picture, as recorded, so that a new recording "
+      "reads as its difference.\n"
+      "// clang-format off\ninline constexpr RecordedPicture kRecordedPictures[] = {\n");
   for (const Line& line : lines) {
     std::fprintf(out, "    {\"%s\", 0x%016llXull, 0x%016llXull},\n", line.picture.c_str(),
                  static_cast<unsigned long long>(line.color),
                  static_cast<unsigned long long>(line.depth));
   }
-  std::fprintf(out, "};\n\n}  // namespace golden\n");
+  std::fprintf(out, "};\n// clang-format on\n\n}  // namespace golden\n");
   std::fclose(out);
 }
 
